@@ -1,0 +1,118 @@
+// The one interface between the door and the machine it runs on. Everything the
+// game and the records need from the outside world (clock, waits, the sysop's
+// keyboard and screen, the line to the caller, the command processor) goes
+// through a Host, so the same door runs on a terminal, on a pipe or in a test.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "door/host/text_screen.h"
+
+namespace door {
+
+// Local date and time as the board's clock reads it.
+struct ClockTime {
+  int Year = 1985;
+  int Month = 1;
+  int Day = 1;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Hundredths = 0;
+};
+
+// The line to the caller: a serial device, standard I/O, or a test double.
+// Bytes sent are buffered by the line and leave on Flush (which the host
+// calls before every wait), in the order they were sent.
+class Line {
+ public:
+  virtual ~Line() = default;
+  virtual bool Open(int port) = 0;             // false when the line cannot be opened
+  virtual bool Configure(int32_t rate) = 0;    // 8N1 at this rate; false when refused
+  virtual void Close() = 0;                    // closing a line never opened does nothing
+  virtual bool IsOpen() const = 0;
+  virtual bool ByteWaiting() = 0;
+  virtual uint8_t ReadByte() = 0;              // only after ByteWaiting()
+  virtual void Send(std::string_view bytes) = 0;
+  virtual void Flush() = 0;
+  virtual bool CarrierDetected() = 0;
+};
+
+// PC scan codes of the extended keys the door acts on or decodes. An extended
+// key reaches the door as a 0 followed by one of these.
+enum ScanCode : uint8_t {
+  kScanAltD = 0x20,
+  kScanF1 = 0x3B,
+  kScanF2 = 0x3C,
+  kScanF3 = 0x3D,
+  kScanF4 = 0x3E,
+  kScanF5 = 0x3F,
+  kScanF6 = 0x40,
+  kScanF7 = 0x41,
+  kScanF8 = 0x42,
+  kScanF9 = 0x43,
+  kScanF10 = 0x44,
+  kScanHome = 0x47,
+  kScanUp = 0x48,
+  kScanPgUp = 0x49,
+  kScanLeft = 0x4B,
+  kScanRight = 0x4D,
+  kScanEnd = 0x4F,
+  kScanDown = 0x50,
+  kScanPgDn = 0x51,
+  kScanIns = 0x52,
+  kScanDel = 0x53,
+  kScanF11 = 0x85,
+  kScanF12 = 0x86,
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Clock.
+  virtual ClockTime Now() = 0;
+  virtual uint64_t MonotonicMs() = 0;
+  uint32_t Ticks() { return static_cast<uint32_t>(MonotonicMs() * 182 / 10000); }  // 18.2 Hz
+
+  // Waits. Both flush the line and present the local screen first. Neither
+  // reads a key. WaitForInput returns as soon as a local key or a line byte
+  // is ready, or when ms have passed: it is the door's only idle yield.
+  virtual void Delay(int ms) = 0;
+  virtual void WaitForInput(int ms) = 0;
+
+  // A SIGTERM, SIGHUP or SIGINT asked the door to end the visit.
+  virtual bool StopRequested() { return false; }
+
+  // The sysop's keyboard: an extended key reads as 0, then its scan code.
+  virtual bool KeyWaiting() = 0;
+  virtual uint8_t ReadKey() = 0;
+
+  // The local screen, in memory; Present() shows what changed to the sysop.
+  virtual TextScreen& Screen() = 0;
+  virtual void Present() = 0;
+
+  // The local console before the screen is laid out: start-up messages and
+  // the local logon's name prompt. Text is UTF-8. ReadConsoleLine gives the
+  // line typed in code page 437, or nothing when no more input can come.
+  virtual void WriteConsole(std::string_view utf8) = 0;
+  virtual std::optional<std::string> ReadConsoleLine() = 0;
+  // Called once start-up lays out the local screen (raw mode, alternate
+  // screen on a terminal); the terminal is handed back by the destructor.
+  virtual void BeginScreen() = 0;
+
+  // The line to the caller.
+  virtual Line& CallerLine() = 0;
+
+  // Run the command processor on the sysop's terminal and wait for it.
+  virtual void RunShell() = 0;
+};
+
+// The host the door runs on; set once by main, or by each test.
+Host& TheHost();
+void UseHost(Host& host);
+
+}  // namespace door

@@ -1,0 +1,24 @@
+// How the program ends. Anything below main that ends the program throws one
+// of these; main catches both, runs the door's exit handler exactly once,
+// hands the terminal back and returns the code. Nothing calls exit().
+#pragma once
+
+#include <string>
+
+namespace door {
+
+// An orderly end: watchdogs, the sysop's quit key, start-up errors, the end
+// of a visit.
+struct ProgramExit {
+  int Code = 0;
+};
+
+// A failed operation on a data file: the report goes to the local console
+// and the code (the system's error number, 100 for a read past the end, ...)
+// becomes the exit status.
+struct RunTimeError {
+  int Code = 0;
+  std::string What;
+};
+
+}  // namespace door
