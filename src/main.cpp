@@ -1,1 +1,51 @@
-int main() { return 0; }
+// The process: start the door, run the visit, run the exit handler once on
+// whatever ended it, hand the terminal back and return the exit code.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/door_startup.h"
+#include "door/host/posix_host.h"
+#include "door/program_end.h"
+#include "game/visit.h"
+
+namespace {
+
+// Runs the exit handler; an end requested from inside it changes nothing.
+void RunExitHandler() {
+  try {
+    door::DoorExitHandler();
+  } catch (const door::ProgramExit&) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Standard input and output are the sysop's keyboard and screen; the
+  // console falls back to standard error.
+  auto host = std::make_unique<door::PosixHost>(0, 1, 2);
+  door::UseHost(*host);
+  std::vector<std::string> words(argv + 1, argv + argc);
+
+  int code = 0;
+  std::optional<door::RunTimeError> failure;
+  try {
+    door::DoorStartup(words);
+    game::RunVisit();
+  } catch (const door::ProgramExit& end) {
+    code = end.Code;
+  } catch (const door::RunTimeError& error) {
+    code = error.Code;
+    failure = error;
+  }
+  RunExitHandler();
+  host.reset();  // the terminal as it was before the door started
+
+  if (failure) {
+    std::fprintf(stderr, "Runtime error %d: %s\n", failure->Code, failure->What.c_str());
+  }
+  return code;
+}

@@ -63,6 +63,11 @@ void TextScreen::ScrollUp() {
   for (int x = 1; x <= WindowWidth(); ++x) CellAt(x, WindowHeight()) = Cell{' ', attr_};
 }
 
+void TextScreen::PutChar(int x, int y, uint8_t ch) {
+  if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight()) return;
+  CellAt(x, y) = Cell{ch, attr_};
+}
+
 void TextScreen::ClearWindow() {
   for (int y = 1; y <= WindowHeight(); ++y) {
     for (int x = 1; x <= WindowWidth(); ++x) CellAt(x, y) = Cell{' ', attr_};

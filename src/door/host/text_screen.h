@@ -61,6 +61,10 @@ class TextScreen {
   void Write(uint8_t ch);
   void Write(std::string_view text);
 
+  // Puts a glyph at a window position in the current attribute without moving
+  // the cursor or scrolling; outside the window it is dropped.
+  void PutChar(int x, int y, uint8_t ch);
+
   void ClearWindow();  // blanks in the current attribute, cursor to top left
   void ClearToEndOfRow();
 

@@ -1,0 +1,115 @@
+#include "door/door_input.h"
+
+#include <algorithm>
+
+#include "door/chat.h"
+#include "door/door_output.h"
+#include "door/door_session.h"
+#include "door/host/host.h"
+#include "door/program_end.h"
+#include "door/serial_port.h"
+#include "door/shell.h"
+#include "door/status_line.h"
+
+namespace door {
+
+namespace {
+
+constexpr int32_t kIdlePeriodSeconds = 60;
+constexpr int kIdlePeriodsAllowed = 3;
+// How long one idle pass sleeps at most when nothing arrives: short enough
+// for the one-second clock the watchdogs run on.
+constexpr int kIdleWaitMs = 1000;
+
+// The watch one DoorReadKey keeps while it waits (fresh after every hot key).
+struct IdleWatch {
+  int32_t Mark;
+  int Periods = 0;
+};
+
+int32_t SecondsNow() { return SecondsSinceMidnight(TheHost().Now()); }
+
+void EndIfStopRequested() {
+  if (TheHost().StopRequested()) throw ProgramExit{0};
+}
+
+void IdleStep(IdleWatch& watch) {
+  int32_t now = SecondsNow();
+  if (SecondsBetween(watch.Mark, now) > kIdlePeriodSeconds) {
+    DrawStatusLine(false);
+    watch.Mark = SecondsNow();
+    if (++watch.Periods == kIdlePeriodsAllowed) EndVisit("Keyboard input time has expired!", true);
+  }
+  if (MinutesLeft() < 1) EndVisit("Sorry, your time has expired!", true);
+  EndIfStopRequested();
+  TheHost().WaitForInput(kIdleWaitMs);
+  EndIfStopRequested();
+}
+
+int16_t AddMinutes(int16_t limit, int minutes) {
+  return static_cast<int16_t>(std::clamp(limit + minutes, -32768, 32767));
+}
+
+void HandleExtendedKey(uint8_t code) {
+  switch (code) {
+    case kScanAltD:
+      DosShell();
+      break;
+    case kScanF6:
+      DoorSession.TimeLimit = AddMinutes(DoorSession.TimeLimit, -5);
+      DrawStatusLine(false);
+      break;
+    case kScanF7:
+      DoorSession.TimeLimit = AddMinutes(DoorSession.TimeLimit, 5);
+      DrawStatusLine(false);
+      break;
+    case kScanF9:
+      throw ProgramExit{0};
+    case kScanF10:
+      if (!Chat.InChat) SysopChat();
+      break;
+    case kScanHome:
+      StatusLine.StatusHelpMode = !StatusLine.StatusHelpMode;
+      DrawStatusLine(true);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void EndVisit(std::string_view message, bool pause) {
+  DoorGotoXY(1, 23);
+  DoorSetColor(14, 0);
+  DoorWriteLn("");
+  DoorWriteLn(message);
+  if (pause) TheHost().Delay(1000);
+  throw ProgramExit{0};
+}
+
+uint8_t ReadLocalKey() {
+  Host& host = TheHost();
+  uint8_t key = host.ReadKey();
+  if (key != 0) return key;
+  HandleExtendedKey(host.ReadKey());
+  return 0;
+}
+
+uint8_t DoorReadKey() {
+  Host& host = TheHost();
+  for (;;) {
+    IdleWatch watch{SecondsNow()};
+    DrawStatusLine(false);
+    if (DoorSession.BaudRate != 0) {
+      if (!CarrierDetected()) EndVisit("Loss of Carrier Detected!  Returning to BBS!", false);
+      while (!host.KeyWaiting() && !RxReady()) IdleStep(watch);
+      if (!host.KeyWaiting()) return ReadModemByte();
+    } else {
+      while (!host.KeyWaiting()) IdleStep(watch);
+    }
+    if (uint8_t key = ReadLocalKey(); key != 0) return key;
+  }
+}
+
+}  // namespace door

@@ -1,0 +1,77 @@
+#include "door/door_output.h"
+
+#include "door/door_session.h"
+#include "door/host/host.h"
+#include "door/local_ansi.h"
+#include "door/serial_port.h"
+#include "door/status_line.h"
+
+namespace door {
+
+namespace {
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to
+// the ANSI colour digit.
+constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+bool CallerOnLine() { return DoorSession.BaudRate != 0; }
+
+uint8_t AttributeOf(int16_t foreground, int16_t background) {
+  // A foreground above 15 spills into the background bits, a background
+  // above 15 is lost: only the low eight bits count.
+  return static_cast<uint8_t>((foreground | (background << 4)) & 0xFF);
+}
+
+}  // namespace
+
+std::string AnsiColorCode(uint8_t attribute) {
+  std::string code = "\x1b[0";
+  if (attribute & 0x80) code += ";5";
+  if (attribute & 0x08) code += ";1";
+  code += ";3";
+  code += kAnsiDigit[attribute & 0x07];
+  code += ";4";
+  code += kAnsiDigit[(attribute >> 4) & 0x07];
+  code += 'm';
+  return code;
+}
+
+void DoorWrite(std::string_view text) {
+  LocalAnsiWrite(text);
+  if (CallerOnLine()) SendString(text);
+}
+
+void DoorWriteLn(std::string_view text) {
+  DoorWrite(text);
+  uint8_t remembered = TheHost().Screen().Attr();
+  DoorSetColor(7, 0);
+  LocalAnsiWrite("\r\n");
+  if (CallerOnLine()) SendString("\r\n");
+  DoorSetColor(remembered & 0x0F, remembered >> 4);
+}
+
+void LocalSetColor(int16_t foreground, int16_t background) {
+  LocalAnsiWrite(AnsiColorCode(AttributeOf(foreground, background)));
+}
+
+void DoorSetColor(int16_t foreground, int16_t background) {
+  if (!DoorSession.AnsiEnabled) return;
+  LocalSetColor(foreground, background);
+  if (CallerOnLine()) SendString(AnsiColorCode(AttributeOf(foreground, background)));
+}
+
+void DoorClearScreen() {
+  DoorWrite(DoorSession.AnsiEnabled ? "\x1b[2J" : "\x0c");
+  DrawStatusLine(false);
+}
+
+void DoorGotoXY(int16_t column, int16_t row) {
+  if (!DoorSession.AnsiEnabled) return;
+  DoorWrite("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+int16_t CurrentForeground() { return TheHost().Screen().Attr() & 0x0F; }
+
+int16_t CurrentBackground() { return TheHost().Screen().Attr() >> 4; }
+
+}  // namespace door

@@ -1,0 +1,28 @@
+// Door output: every character the door shows goes to the local screen
+// (through the local ANSI interpreter) and, when a caller is on line, the
+// same bytes to the caller. Colours and cursor moves travel as ANSI
+// sequences both ways, so the sysop's screen mirrors the caller's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+void DoorWrite(std::string_view text);
+void DoorWriteLn(std::string_view text);  // the line end goes out in light grey on black
+void DoorSetColor(int16_t foreground, int16_t background);  // background 8-15 blinks
+void DoorClearScreen();
+void DoorGotoXY(int16_t column, int16_t row);
+
+// The absolute colour sequence for a PC attribute: ESC[0 (;5) (;1) ;3x ;4x m.
+std::string AnsiColorCode(uint8_t attribute);
+
+// The local colour only; DoorSetColor does this and also tells the caller.
+void LocalSetColor(int16_t foreground, int16_t background);
+
+int16_t CurrentForeground();
+int16_t CurrentBackground();
+
+}  // namespace door

@@ -1,0 +1,94 @@
+#include "door/door_startup.h"
+
+#include "door/configuration.h"
+#include "door/console_message.h"
+#include "door/door_output.h"
+#include "door/door_session.h"
+#include "door/host/host.h"
+#include "door/multitasker.h"
+#include "door/serial_port.h"
+#include "door/status_line.h"
+#include "util/text_format.h"
+
+namespace door {
+
+namespace {
+
+struct ExitHandlerState {
+  bool Installed = false;
+  bool Ran = false;
+};
+ExitHandlerState ExitHandler;
+
+constexpr ScreenRect kWholeScreen{1, 1, 80, 25};
+constexpr ScreenRect kMainWindow{1, 1, 80, 23};
+constexpr ScreenRect kStatusWindow{1, 24, 80, 25};
+
+void ReadNonstandardIrq(const std::vector<std::string>& words) {
+  if (words.size() < 2) return;
+  int32_t irq = util::WholeNumber(words[1]).value_or(0);
+  if (irq < 0 || irq > 15) StartupError("■ ERROR: Invalid Nonstandard IRQ!");
+  DoorSession.NonstandardIrq = static_cast<int16_t>(irq);
+}
+
+void LayOutLocalScreen() {
+  Host& host = TheHost();
+  host.BeginScreen();
+  TextScreen& screen = host.Screen();
+  screen.SetAttr(0x07);
+  screen.SetWindow(kWholeScreen);
+  screen.ClearWindow();
+  screen.SetWindow(kMainWindow);
+}
+
+// The closing credit: two lines of farewell from the door itself.
+void ShowClosingCredit() {
+  DoorSetColor(10, 0);
+  DoorWrite("Zembrit is closing the dice cup. ");
+  if (DoorSession.ConfigLoaded) {
+    DoorSetColor(9, 0);
+    DoorWrite("Thanks for rolling with us ");
+    DoorSetColor(12, 8);
+    DoorWrite("\xFE");
+    DoorSetColor(10, 0);
+    DoorWriteLn(" come back tomorrow!");
+  } else {
+    DoorWriteLn("");
+  }
+  DoorSetColor(14, 0);
+  DoorWriteLn("Returning you to the board...");
+  DoorSetColor(7, 0);
+  TheHost().Delay(2000);
+}
+
+}  // namespace
+
+void ResetDoorStartup() { ExitHandler = ExitHandlerState{}; }
+
+void DoorStartup(const std::vector<std::string>& words) {
+  MultitaskerKind = DetectMultitasker();
+  DoorSession.ConfigLoaded = false;
+  ExitHandler.Installed = true;
+  ReadConfiguration(words);
+  ReadNonstandardIrq(words);
+  OpenComPort(DoorSession.ComPort);
+  ConfigurePort(DoorSession.LockedRate != 0 ? DoorSession.LockedRate : DoorSession.BaudRate);
+  StartTheClock();
+  LayOutLocalScreen();
+  DrawStatusLine(true);
+}
+
+void DoorExitHandler() {
+  if (!ExitHandler.Installed || ExitHandler.Ran) return;
+  ExitHandler.Ran = true;
+  if (DoorSession.BaudRate == 0 || CarrierDetected()) ShowClosingCredit();
+  DoorSetColor(7, 0);
+  CloseComPort();
+  TextScreen& screen = TheHost().Screen();
+  screen.SetAttr(0x07);
+  screen.SetWindow(kStatusWindow);
+  screen.ClearWindow();
+  TheHost().Present();
+}
+
+}  // namespace door

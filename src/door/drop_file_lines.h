@@ -1,0 +1,67 @@
+// A board's text drop file (or the door's configuration file) read line by
+// line. Lines end at CR, CR LF or a lone LF; Ctrl-Z ends the file; a line
+// past the end reads as empty. Every line is consumed in one of the ways
+// below. A number that is not one does not stop the reading: it reads as 0
+// and is remembered, and the reader asks Failed() once it is done.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace door {
+
+// A caller's text from a board's file: every control byte (0-31, 127)
+// shown as "?", so no drop file can send a terminal a sequence.
+std::string CallerText(std::string_view text);
+
+// The first word of a text: blanks and tabs before it passed over, ending
+// at the first blank or control byte.
+std::string_view FirstWord(std::string_view text);
+
+class DropFileLines {
+ public:
+  explicit DropFileLines(std::istream& in) : in_(in) {}
+
+  // The line passed over whatever it holds.
+  void Skip();
+
+  // The line as it stands, at most 255 bytes (the rest is passed over).
+  std::string RawText();
+
+  // A caller's text: the line with its control bytes shown as "?".
+  std::string Text();
+
+  // The first word as a whole number (sign and decimal digits, or "$" and
+  // hex digits); an empty word is 0. For the sysop's own file.
+  int32_t WholeNumber();
+
+  // A board's number: a whole number, or a decimal (2700.00) as its whole
+  // part.
+  int32_t Number();
+
+  // A board's speed line: as Number, but a word that does not begin with a
+  // digit or a sign (KB, Local) is 0.
+  int32_t SpeedNumber();
+
+  // The digit in the line's fourth character (COM2: gives 2); anything
+  // else, or a shorter line, gives 0.
+  int16_t PortFromText();
+
+  // True when the whole line is the word, exactly and with case.
+  bool Flag(std::string_view word);
+
+  // A number word was not a number, or the file could not be read.
+  bool Failed() const { return failed_ || in_.bad(); }
+
+ private:
+  std::string NextLine();
+  int32_t ConvertWord(std::string_view word, bool decimals);
+
+  std::istream& in_;
+  bool ended_ = false;  // end of file or Ctrl-Z seen: every later line is empty
+  bool failed_ = false;
+};
+
+}  // namespace door

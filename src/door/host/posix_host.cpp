@@ -1,0 +1,286 @@
+#include "door/host/posix_host.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "door/host/cp437.h"
+#include "door/host/null_line.h"
+#include "door/host/posix_shell.h"
+#include "door/host/posix_signals.h"
+#include "door/host/posix_terminal.h"
+
+namespace door {
+
+namespace {
+
+constexpr size_t kMaxConsoleLine = 1024;        // bytes kept of one typed line
+constexpr size_t kMaxDeferredConsole = 64 * 1024;
+
+uint64_t ClockMs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+std::string TooSmallNotice(int columns, int rows) {
+  return "Zembrit needs a terminal of at least " + std::to_string(PosixHost::kMinColumns) + " x " +
+         std::to_string(PosixHost::kMinRows) + "; this one is " + std::to_string(columns) + " x " +
+         std::to_string(rows) + ".";
+}
+
+// The door's window from its top down to the cursor, as plain text: what a
+// command processor started from the door finds above its first prompt.
+std::string TextAboveCursor(const TextScreen& screen) {
+  std::string text;
+  int top = screen.Window().Top;
+  for (int row = top; row <= screen.AbsoluteY(); ++row) {
+    std::string line = row < screen.AbsoluteY()
+                           ? screen.RowText(row)
+                           : screen.RowText(row).substr(0, static_cast<size_t>(screen.AbsoluteX() - 1));
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += Cp437ToUtf8(line);
+    if (row < screen.AbsoluteY()) text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+PosixHost::PosixHost(int keyboardFd, int screenFd, int consoleFd)
+    : terminal_(std::make_unique<posix::Terminal>(keyboardFd, screenFd)),
+      signals_(std::make_unique<posix::SignalWatch>()),
+      line_(std::make_unique<NullLine>()),
+      keyboardFd_(keyboardFd),
+      screenFd_(screenFd),
+      consoleFd_(consoleFd),
+      keyboardOpen_(terminal_->IsTerminal()) {}
+
+PosixHost::~PosixHost() {
+  Flush();
+  int consoleFd = ConsoleFd();
+  terminal_.reset();  // the terminal as it was found
+  if (!deferredConsole_.empty()) posix::WriteAllTo(consoleFd, deferredConsole_);
+  signals_.reset();
+}
+
+bool PosixHost::Headless() const { return !terminal_->IsTerminal(); }
+
+bool PosixHost::ScreenShown() const { return screenBegun_ && !Headless() && !terminal_->Lost(); }
+
+int PosixHost::ConsoleFd() const { return Headless() ? consoleFd_ : screenFd_; }
+
+void PosixHost::SetCallerLine(std::unique_ptr<Line> line, int pollFd) {
+  line_ = std::move(line);
+  linePollFd_ = pollFd;
+}
+
+// ---- clock ----
+
+ClockTime PosixHost::Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  ClockTime t;
+  t.Year = local.tm_year + 1900;
+  t.Month = local.tm_mon + 1;
+  t.Day = local.tm_mday;
+  t.Hour = local.tm_hour;
+  t.Minute = local.tm_min;
+  t.Second = std::min(local.tm_sec, 59);  // a leap second reads as :59
+  t.Hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return t;
+}
+
+uint64_t PosixHost::MonotonicMs() { return ClockMs(CLOCK_MONOTONIC); }
+
+int PosixHost::UntilMs(uint64_t deadline) {
+  uint64_t now = MonotonicMs();
+  if (deadline <= now) return 0;
+  return static_cast<int>(std::min<uint64_t>(deadline - now, INT_MAX));
+}
+
+// ---- waits ----
+
+void PosixHost::Delay(int ms) {
+  line_->Flush();
+  Present();
+  uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(ms, 0));
+  while (!StopRequested() && MonotonicMs() < deadline) Poll(UntilMs(deadline), Watch::kSignals);
+}
+
+void PosixHost::WaitForInput(int ms) {
+  line_->Flush();
+  Present();
+  uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(std::max(ms, 0));
+  for (;;) {
+    if (InputReady() || StopRequested()) return;
+    if (MonotonicMs() >= deadline) return;
+    uint64_t wake = deadline;
+    if (std::optional<uint64_t> escape = decoder_.Deadline()) wake = std::min(wake, *escape);
+    Poll(UntilMs(wake), Watch::kInput);
+  }
+}
+
+bool PosixHost::InputReady() { return decoder_.KeyReady() || line_->ByteWaiting(); }
+
+bool PosixHost::StopRequested() { return signals_->StopRequested(); }
+
+// One wait in poll(): the self-pipe always (a signal ends it at once), the
+// keyboard and the line when the wait is for input. What arrived is taken
+// in before it returns.
+void PosixHost::Poll(int timeoutMs, Watch watch) {
+  std::array<pollfd, 3> fds{};
+  nfds_t count = 0;
+  fds[count++] = {signals_->WakeFd(), POLLIN, 0};
+  int keyboardAt = -1;
+  if (watch != Watch::kSignals && keyboardOpen_) {
+    keyboardAt = static_cast<int>(count);
+    fds[count++] = {keyboardFd_, POLLIN, 0};
+  }
+  if (watch == Watch::kInput && linePollFd_ >= 0) fds[count++] = {linePollFd_, POLLIN, 0};
+
+  if (poll(fds.data(), count, timeoutMs) > 0) {
+    if (fds[0].revents != 0) {
+      signals_->Drain();
+      Present();  // a size change or a continue redraws at once
+    }
+    if (keyboardAt >= 0 && fds[static_cast<size_t>(keyboardAt)].revents != 0) ReadKeyboard();
+  }
+  decoder_.Expire(MonotonicMs());
+}
+
+// ---- keyboard ----
+
+void PosixHost::ReadKeyboard() {
+  std::array<char, 256> buffer;
+  ssize_t n = read(keyboardFd_, buffer.data(), buffer.size());
+  if (n > 0) {
+    decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), MonotonicMs());
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    keyboardOpen_ = false;  // the terminal is gone; never poll it again
+  }
+}
+
+bool PosixHost::KeyWaiting() {
+  if (!decoder_.KeyReady() && keyboardOpen_) Poll(0, Watch::kKeyboard);
+  return decoder_.KeyReady();
+}
+
+uint8_t PosixHost::ReadKey() {
+  while (!decoder_.KeyReady() && keyboardOpen_ && !StopRequested()) {
+    Present();
+    std::optional<uint64_t> escape = decoder_.Deadline();
+    Poll(escape ? UntilMs(*escape) : -1, Watch::kKeyboard);
+  }
+  return decoder_.ReadKey();
+}
+
+// ---- screen ----
+
+void PosixHost::BeginScreen() {
+  screenBegun_ = true;
+  if (Headless()) return;
+  TakeTerminal();
+}
+
+void PosixHost::TakeTerminal() {
+  terminal_->EnterScreen();
+  renderer_.ForceFullRedraw();
+  CheckSize();
+}
+
+void PosixHost::CheckSize() {
+  posix::TerminalSize size = terminal_->Size();
+  // A terminal that does not tell its size (0 x 0) is taken to be large enough.
+  bool known = size.Columns > 0 && size.Rows > 0;
+  bool small = known && (size.Columns < kMinColumns || size.Rows < kMinRows);
+  if (small != tooSmall_ || size.Columns != columns_ || size.Rows != rows_) noticeShown_ = false;
+  tooSmall_ = small;
+  columns_ = size.Columns;
+  rows_ = size.Rows;
+}
+
+void PosixHost::TakeSignals() {
+  if (signals_->TakeResumed()) TakeTerminal();  // a stop handed the terminal back
+  if (signals_->TakeResized()) {
+    CheckSize();
+    renderer_.ForceFullRedraw();
+  }
+}
+
+void PosixHost::Present() {
+  if (!ScreenShown()) return;
+  TakeSignals();
+  if (!tooSmall_) {
+    renderer_.Render(screen_, out_);
+  } else if (!noticeShown_) {
+    renderer_.RenderNotice(TooSmallNotice(columns_, rows_), out_);
+    noticeShown_ = true;
+  }
+  Flush();
+}
+
+void PosixHost::Flush() {
+  if (out_.empty()) return;
+  terminal_->WriteAll(out_);
+  out_.clear();
+}
+
+// ---- console ----
+
+void PosixHost::WriteConsole(std::string_view utf8) {
+  if (ScreenShown()) {
+    // The alternate screen would swallow it: show it once the terminal is back.
+    size_t room = kMaxDeferredConsole - std::min(kMaxDeferredConsole, deferredConsole_.size());
+    deferredConsole_.append(utf8.substr(0, room));
+    return;
+  }
+  posix::WriteAllTo(ConsoleFd(), utf8);
+}
+
+std::optional<std::string> PosixHost::ReadConsoleLine() {
+  if (ScreenShown()) return std::nullopt;  // the terminal is raw: no line editing
+  std::string line;
+  bool any = false;
+  for (;;) {
+    if (StopRequested()) return std::nullopt;
+    char c = 0;
+    ssize_t n = read(keyboardFd_, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // end of file, or a keyboard that is gone
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kMaxConsoleLine) line.push_back(c);
+  }
+  if (!any) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return Utf8ToCp437(line);
+}
+
+// ---- process ----
+
+void PosixHost::RunShell() {
+  if (Headless()) return;
+  line_->Flush();
+  Present();
+  bool wasShown = terminal_->InScreen();
+  terminal_->LeaveScreen();
+  if (wasShown) posix::WriteAllTo(screenFd_, TextAboveCursor(screen_));
+  signals_->IgnoreInterrupts();
+  posix::RunAndWait(posix::CommandProcessor(), keyboardFd_);
+  signals_->ListenToInterrupts();
+  if (screenBegun_) TakeTerminal();
+}
+
+std::unique_ptr<PosixHost> MakePosixHost() {
+  return std::make_unique<PosixHost>(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+}
+
+}  // namespace door

@@ -1,0 +1,99 @@
+// The host of a real run on Linux (or any POSIX system): the sysop's
+// terminal is the local screen and keyboard. Until BeginScreen the terminal
+// stays in the mode it was found in and serves as the console; from then on
+// it is in raw mode on the alternate screen and shows the TextScreen, drawn
+// in UTF-8 with the 16 PC colours. It is handed back as it was on every way
+// out: destruction, a request to end, a second such request, a crash.
+// Without a terminal on both standard input and output the local screen is
+// headless: it exists in memory only, and the console is standard error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "door/host/host.h"
+#include "door/host/key_decoder.h"
+#include "door/host/terminal_renderer.h"
+#include "door/host/text_screen.h"
+
+namespace door {
+
+namespace posix {
+class SignalWatch;
+class Terminal;
+}  // namespace posix
+
+class PosixHost : public Host {
+ public:
+  // The terminal on these descriptors (a keyboard and a screen that are
+  // both terminals), else headless with the console on consoleFd. The
+  // descriptors stay open and belong to the caller. One PosixHost at a time.
+  PosixHost(int keyboardFd, int screenFd, int consoleFd);
+  ~PosixHost() override;
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  ClockTime Now() override;
+  uint64_t MonotonicMs() override;
+  void Delay(int ms) override;
+  void WaitForInput(int ms) override;
+  bool StopRequested() override;
+  bool KeyWaiting() override;
+  uint8_t ReadKey() override;
+  TextScreen& Screen() override { return screen_; }
+  void Present() override;
+  void WriteConsole(std::string_view utf8) override;
+  std::optional<std::string> ReadConsoleLine() override;
+  void BeginScreen() override;
+  Line& CallerLine() override { return *line_; }
+  void RunShell() override;
+
+  bool Headless() const;
+  // Puts a line in place of the NullLine. pollFd is the descriptor that
+  // becomes readable when the line has input (-1 for none); waits poll it.
+  void SetCallerLine(std::unique_ptr<Line> line, int pollFd);
+
+  static constexpr int kMinColumns = 80;
+  static constexpr int kMinRows = 25;
+
+ private:
+  enum class Watch { kSignals, kKeyboard, kInput };  // kInput: the keyboard and the line
+
+  void Poll(int timeoutMs, Watch watch);
+  void ReadKeyboard();
+  bool InputReady();
+  int UntilMs(uint64_t deadline);
+  void TakeTerminal();
+  void CheckSize();
+  void TakeSignals();
+  void Flush();
+  bool ScreenShown() const;
+  int ConsoleFd() const;
+
+  std::unique_ptr<posix::Terminal> terminal_;
+  std::unique_ptr<posix::SignalWatch> signals_;
+  std::unique_ptr<Line> line_;
+  int linePollFd_ = -1;
+  int keyboardFd_;
+  int screenFd_;
+  int consoleFd_;
+  bool keyboardOpen_;
+  bool screenBegun_ = false;
+  bool tooSmall_ = false;
+  bool noticeShown_ = false;
+  int columns_ = 0;
+  int rows_ = 0;
+  TextScreen screen_;
+  TerminalRenderer renderer_;
+  KeyDecoder decoder_;
+  std::string out_;              // what the terminal gets at the next flush
+  std::string deferredConsole_;  // console text written while the screen is up
+};
+
+// The host on standard input, output and error.
+std::unique_ptr<PosixHost> MakePosixHost();
+
+}  // namespace door

@@ -1,0 +1,59 @@
+// The sysop's terminal: the mode it had when the door started, saved once,
+// and the switch between that mode and the door's own (raw, on the
+// alternate screen). The saved mode lives where a signal handler can reach
+// it, so RestoreTerminalFromSignal can hand the terminal back from a crash.
+// One Terminal exists at a time.
+#pragma once
+
+#include <string_view>
+
+namespace door::posix {
+
+struct TerminalSize {
+  int Columns = 0;  // 0 when the terminal does not say
+  int Rows = 0;
+};
+
+class Terminal {
+ public:
+  // Takes the terminal on these descriptors when both are terminals;
+  // otherwise there is none (IsTerminal() is false) and nothing is changed.
+  Terminal(int inFd, int outFd);
+  ~Terminal();  // leaves the screen and puts the saved mode back
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool IsTerminal() const { return isTerminal_; }
+  int InFd() const { return inFd_; }
+  int OutFd() const { return outFd_; }
+
+  // Raw mode (no echo, no line editing, no signal or flow control keys, no
+  // CR/NL translation) on the alternate screen; and back to the saved mode.
+  void EnterScreen();
+  void LeaveScreen();
+  // False again after a signal handed the terminal back (a stop).
+  bool InScreen() const;
+
+  TerminalSize Size() const;
+
+  // Writes every byte, waiting out interruptions; false when the terminal
+  // is gone (it then takes no more output).
+  bool WriteAll(std::string_view bytes);
+  bool Lost() const { return lost_; }
+
+ private:
+  int inFd_;
+  int outFd_;
+  bool isTerminal_ = false;
+  bool lost_ = false;
+};
+
+// Async-signal-safe: leaves the alternate screen, shows the cursor and puts
+// the saved mode back. Does nothing when no terminal was taken.
+void RestoreTerminalFromSignal() noexcept;
+
+// Writes every byte to a descriptor, waiting out interruptions and a full
+// non-blocking descriptor; false on any other failure.
+bool WriteAllTo(int fd, std::string_view bytes);
+
+}  // namespace door::posix

@@ -1,0 +1,170 @@
+#include "door/door_input.h"
+
+#include <gtest/gtest.h>
+
+#include "door/chat.h"
+#include "door/door_session.h"
+#include "door/program_end.h"
+#include "door/status_line.h"
+#include "support/door_fixture.h"
+
+namespace door {
+namespace {
+
+class DoorInputTest : public DoorTest {
+ protected:
+  // Runs DoorReadKey expecting the visit to end; returns the virtual seconds it took.
+  double SecondsUntilTheVisitEnds() {
+    uint64_t before = host.MonotonicMs();
+    EXPECT_THROW(DoorReadKey(), ProgramExit);
+    return static_cast<double>(host.MonotonicMs() - before) / 1000.0;
+  }
+  // The message is written from row 23 and its line end scrolls the main
+  // window, so it stands on the window's second-last row.
+  std::string Message() { return Row(22); }
+};
+
+TEST_F(DoorInputTest, ReturnsLocalKeysAndCallerBytes) {
+  host.QueueKeys("a");
+  EXPECT_EQ(DoorReadKey(), 'a');
+  CallerAt(2400);
+  host.Sim().QueueBytes(std::string(1, '\0'));
+  EXPECT_EQ(DoorReadKey(), 0);  // a 0 from the caller is a key like any other
+  host.Sim().QueueBytes("r");
+  host.QueueKeys("L");
+  EXPECT_EQ(DoorReadKey(), 'L');  // the local keyboard is looked at first
+  EXPECT_EQ(DoorReadKey(), 'r');
+}
+
+TEST_F(DoorInputTest, AWaitingKeyIsTakenWithoutWaiting) {
+  host.QueueKeys("x");
+  EXPECT_EQ(DoorReadKey(), 'x');
+  EXPECT_EQ(host.Waits(), 0);
+}
+
+TEST_F(DoorInputTest, WaitsByYieldingToTheHost) {
+  host.QueueKeys("k", 5500);
+  EXPECT_EQ(DoorReadKey(), 'k');
+  EXPECT_EQ(host.MonotonicMs(), 5500u);  // woke when the key came
+  EXPECT_LE(host.Waits(), 7);            // about one idle pass a second
+}
+
+TEST_F(DoorInputTest, InactivityEndsTheVisitAfterThreePeriods) {
+  DoorSession.TimeLimit = 60;
+  double seconds = SecondsUntilTheVisitEnds();
+  EXPECT_NEAR(seconds, 184, 2);  // three periods of 61 s, then a second's pause
+  EXPECT_EQ(Message(), "Keyboard input time has expired!");
+  EXPECT_EQ(host.Screen().At(1, 22).Attr, 0x0E);
+}
+
+TEST_F(DoorInputTest, InactivityIsCountedPerCall) {
+  host.QueueKeys("a", 170'000);
+  EXPECT_EQ(DoorReadKey(), 'a');
+  host.QueueKeys("b", 170'000 + 170'000);
+  EXPECT_EQ(DoorReadKey(), 'b');
+}
+
+TEST_F(DoorInputTest, AnIdlePeriodSpanningMidnightIsNotNegative) {
+  host.SetClock({1994, 12, 31, 23, 59, 30, 0});
+  StartTheClock();
+  DoorSession.TimeLimit = 600;
+  EXPECT_NEAR(SecondsUntilTheVisitEnds(), 184, 2);
+  EXPECT_EQ(host.Now().Year, 1995);
+}
+
+TEST_F(DoorInputTest, TimeLimitEndsTheVisit) {
+  DoorSession.TimeLimit = 2;
+  host.QueueKeys("a", 60'000);
+  EXPECT_EQ(DoorReadKey(), 'a');
+  double seconds = SecondsUntilTheVisitEnds();
+  EXPECT_NEAR(seconds, 61, 2);  // the minute boundary at 120 s, then the pause
+  EXPECT_EQ(Message(), "Sorry, your time has expired!");
+}
+
+TEST_F(DoorInputTest, CarrierLossEndsTheVisitAtOnce) {
+  CallerAt(14400);
+  host.Sim().SetCarrier(false);
+  TakeSent();
+  EXPECT_EQ(SecondsUntilTheVisitEnds(), 0);
+  EXPECT_EQ(Message(), "Loss of Carrier Detected!  Returning to BBS!");
+  EXPECT_NE(TakeSent().find("Loss of Carrier Detected!  Returning to BBS!"), std::string::npos);
+}
+
+TEST_F(DoorInputTest, LocalLogonNeverTestsTheCarrier) {
+  LocalCaller();
+  host.Sim().SetCarrier(false);
+  host.QueueKeys("z", 1000);
+  EXPECT_EQ(DoorReadKey(), 'z');
+}
+
+TEST_F(DoorInputTest, TimeKeys) {
+  DoorSession.TimeLimit = 30;
+  host.QueueExtendedKey(kScanF6);
+  host.QueueExtendedKey(kScanF6);
+  host.QueueExtendedKey(kScanF7);
+  host.QueueKeys("a");
+  EXPECT_EQ(DoorReadKey(), 'a');
+  EXPECT_EQ(DoorSession.TimeLimit, 25);
+  EXPECT_EQ(Row(25).substr(65), "Time Left : 25");
+}
+
+TEST_F(DoorInputTest, TakingAllTheTimeEndsTheVisitAtTheNextPass) {
+  DoorSession.TimeLimit = 5;
+  host.QueueExtendedKey(kScanF6);
+  EXPECT_EQ(SecondsUntilTheVisitEnds(), 1);  // just the pause
+  EXPECT_EQ(Message(), "Sorry, your time has expired!");
+}
+
+TEST_F(DoorInputTest, QuitKeyEndsTheProgramWithoutAMessage) {
+  host.QueueExtendedKey(kScanF9);
+  try {
+    DoorReadKey();
+    FAIL() << "F9 did not end the program";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.Code, 0);
+  }
+  EXPECT_EQ(Message(), "");
+}
+
+TEST_F(DoorInputTest, HomeSwapsTheStatusRows) {
+  DoorSession.UserName = "Pat";
+  host.QueueExtendedKey(kScanHome);
+  host.QueueKeys("a");
+  EXPECT_EQ(DoorReadKey(), 'a');
+  EXPECT_TRUE(StatusLine.StatusHelpMode);
+  EXPECT_EQ(Row(24).substr(0, 20), " [F6] Take 5 Minutes");
+  host.QueueExtendedKey(kScanHome);
+  host.QueueKeys("b");
+  EXPECT_EQ(DoorReadKey(), 'b');
+  EXPECT_EQ(Row(24).substr(0, 5), " Pat ");
+}
+
+TEST_F(DoorInputTest, ChatAndShellKeys) {
+  host.QueueExtendedKey(kScanF10);
+  host.QueueExtendedKey(kScanAltD);
+  host.QueueKeys("a");
+  EXPECT_EQ(DoorReadKey(), 'a');
+  EXPECT_EQ(Chat.ChatsHeld, 1);
+  EXPECT_EQ(host.ShellRuns(), 1);
+
+  Chat.InChat = true;  // F10 inside a chat does nothing
+  host.QueueExtendedKey(kScanF10);
+  host.QueueKeys("b");
+  EXPECT_EQ(DoorReadKey(), 'b');
+  EXPECT_EQ(Chat.ChatsHeld, 1);
+}
+
+TEST_F(DoorInputTest, OtherExtendedKeysAreSwallowedAndTheCountStartsAfresh) {
+  host.QueueExtendedKey(kScanF1, 150'000);
+  host.QueueExtendedKey(kScanPgDn, 300'000);
+  host.QueueKeys("q", 450'000);
+  EXPECT_EQ(DoorReadKey(), 'q');  // never three idle periods in one stretch
+}
+
+TEST_F(DoorInputTest, AStopRequestEndsTheVisit) {
+  host.RequestStop();
+  EXPECT_THROW(DoorReadKey(), ProgramExit);
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,148 @@
+#include "door/door_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "door/door_output.h"
+#include "door/door_session.h"
+#include "door/program_end.h"
+#include "door/status_line.h"
+#include "support/door_fixture.h"
+
+namespace door {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A board's node directory with a configuration file and a DOOR.SYS.
+class DoorStartupTest : public DoorTest {
+ protected:
+  DoorStartupTest() {
+    dir = fs::temp_directory_path() / (std::string("zembrit-startup-") +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    config = (dir / "zembrit.cfg").string();
+    WriteConfig("0");
+    WriteDoorSys("COM0:", "0");
+  }
+  ~DoorStartupTest() override { fs::remove_all(dir); }
+
+  void WriteConfig(const std::string& lockedRate) {
+    std::ofstream(config, std::ios::binary) << "GAP\r\n" << dir.string() << "\r\nHarbor Lights\r\nPat Sysop\r\n"
+                                            << lockedRate << "\r\n";
+  }
+  void WriteDoorSys(const std::string& port, const std::string& baud) {
+    std::ofstream f(dir / "DOOR.SYS", std::ios::binary);
+    const std::string lines[] = {port, baud, "8", "3", "Y", "Y", "Y", "Y", "Y", "Ralph Example",
+                                 "Springfield, OR", "541-555-0142", "", "", "55", "", "", "", "44", "GR"};
+    for (const std::string& line : lines) f << line << "\r\n";
+  }
+  int Startup(std::vector<std::string> words) {
+    try {
+      DoorStartup(words);
+    } catch (const ProgramExit& e) {
+      DoorExitHandler();
+      return e.Code;
+    }
+    return -1;
+  }
+
+  fs::path dir;
+  std::string config;
+};
+
+TEST_F(DoorStartupTest, StartsALocalCallerFromTheDropFile) {
+  ASSERT_EQ(Startup({config}), -1);
+  EXPECT_EQ(DoorSession.UserName, "Ralph Example");
+  EXPECT_EQ(DoorSession.TimeLimit, 44);
+  EXPECT_EQ(DoorSession.NonstandardIrq, 0);
+  EXPECT_TRUE(DoorSession.ConfigLoaded);
+  EXPECT_TRUE(host.ScreenBegun());
+  EXPECT_FALSE(host.Sim().IsOpen());  // port 0 opens nothing
+  EXPECT_EQ(host.Screen().Window().Bottom, 23);
+  EXPECT_EQ(Row(24).substr(0, 15), " Ralph Example ");
+  EXPECT_EQ(Row(25).substr(51, 7), "(LOCAL)");
+  EXPECT_EQ(Row(1), "");
+}
+
+TEST_F(DoorStartupTest, OpensTheCallersLineAtTheLockedRate) {
+  WriteConfig("19200");
+  WriteDoorSys("COM2:", "14400");
+  ASSERT_EQ(Startup({config, "5"}), -1);
+  EXPECT_EQ(host.Console(), "■ Serial port locked at: 19200\n");
+  EXPECT_EQ(DoorSession.NonstandardIrq, 5);
+  EXPECT_EQ(host.Sim().OpenedPort(), 2);
+  EXPECT_EQ(host.Sim().ConfiguredRate(), 19200);
+  EXPECT_EQ(Row(25).substr(51, 7), "(14400)");
+}
+
+TEST_F(DoorStartupTest, LocalLogonAsksForAName) {
+  host.QueueConsoleLine("");
+  host.QueueConsoleLine("Sysop Pat");
+  ASSERT_EQ(Startup({config, "/l"}), -1);
+  EXPECT_EQ(DoorSession.UserName, "Sysop Pat");
+  EXPECT_EQ(DoorSession.BaudRate, 0);
+  EXPECT_EQ(DoorSession.NonstandardIrq, 0);
+}
+
+TEST_F(DoorStartupTest, ABadIrqIsReportedAfterTheDropFile) {
+  for (const char* irq : {"16", "-1"}) {
+    ResetAllDoorState();
+    host.ClearConsole();
+    EXPECT_EQ(Startup({config, irq}), 0);
+    EXPECT_EQ(host.Console(), "\a\a■ ERROR: Invalid Nonstandard IRQ!\n");
+    EXPECT_EQ(DoorSession.UserName, "Ralph Example");
+  }
+}
+
+TEST_F(DoorStartupTest, ConfigurationErrorComesBeforeTheIrq) {
+  EXPECT_EQ(Startup({(dir / "missing.cfg").string(), "99"}), 0);
+  EXPECT_EQ(host.Console(), "\a\a■ ERROR: Unable to open file '" + (dir / "missing.cfg").string() + "'!\n");
+  EXPECT_FALSE(DoorSession.ConfigLoaded);
+}
+
+TEST_F(DoorStartupTest, ExitHandlerRunsOnceAndErasesTheStatusRows) {
+  ASSERT_EQ(Startup({config}), -1);
+  DoorWriteLn("kept on screen");
+  DoorExitHandler();
+  DoorExitHandler();
+  EXPECT_EQ(host.Delays(), 1);  // one closing credit, one 2-second pause
+  EXPECT_EQ(host.WaitedMs(), 2000u);
+  EXPECT_EQ(Row(1), "kept on screen");
+  EXPECT_NE(Row(2).find("Zembrit"), std::string::npos);
+  EXPECT_EQ(Row(24), "");
+  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(host.Screen().At(1, 24).Attr, 0x07);
+  EXPECT_EQ(host.Screen().At(80, 25).Attr, 0x07);
+}
+
+TEST_F(DoorStartupTest, ACallerWhoHungUpGetsNoCredit) {
+  WriteDoorSys("COM1:", "2400");
+  ASSERT_EQ(Startup({config}), -1);
+  host.Sim().SetCarrier(false);
+  host.Sim().ClearSent();
+  DoorExitHandler();
+  EXPECT_EQ(host.Delays(), 0);
+  EXPECT_EQ(host.Sim().Sent(), "\x1b[0;37;40m");
+  EXPECT_FALSE(host.Sim().IsOpen());
+}
+
+TEST_F(DoorStartupTest, CreditAfterAConfigurationErrorIsOneLineShorter) {
+  EXPECT_EQ(Startup({}), 0);
+  EXPECT_EQ(host.Console(), "\a\a■ ERROR: Config file name not specified on command line!\n");
+  EXPECT_EQ(host.Delays(), 1);
+  EXPECT_EQ(Row(1), "Zembrit is closing the dice cup.");
+}
+
+TEST(DoorExitHandlerTest, DoesNothingBeforeStartup) {
+  SimHost host;
+  UseHost(host);
+  ResetAllDoorState();
+  DoorExitHandler();
+  EXPECT_EQ(host.Delays(), 0);
+}
+
+}  // namespace
+}  // namespace door

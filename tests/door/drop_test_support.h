@@ -1,0 +1,139 @@
+// What the configuration and drop-file tests share: a temporary folder for
+// the files a board would write, the caller's values as the readers leave
+// them in DoorSession, and a fixture on the simulated host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "door/door_session.h"
+#include "door/host/host.h"
+#include "door/host/sim_host.h"
+#include "door/program_end.h"
+
+namespace door::test {
+
+// A folder of its own under the system's temporary directory, removed with
+// everything in it at the end of the test.
+class TempFolder {
+ public:
+  TempFolder() {
+    static std::atomic<int> count{0};
+    std::random_device random;
+    std::string name = "zembrit-drop-" + std::to_string(random()) + "-" + std::to_string(count++);
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code error;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, error);
+    std::filesystem::remove_all(path_, error);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // The folder as a drop path: ending in "/".
+  std::string Slashed() const { return path_.string() + "/"; }
+
+  std::filesystem::path Write(std::string_view name, std::string_view bytes) const {
+    std::filesystem::path file = path_ / std::string(name);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Lines joined with CR LF, each ended by one.
+inline std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A text drop file of `count` CR LF lines: the numbered ones hold the given
+// texts, every other line is empty.
+inline std::string NumberedLines(int count,
+                                 const std::vector<std::pair<int, std::string>>& filled) {
+  std::vector<std::string> lines(static_cast<size_t>(count));
+  for (const auto& [number, text] : filled) lines.at(static_cast<size_t>(number - 1)) = text;
+  return CrLfLines(lines);
+}
+
+// What a start-up error writes on the console.
+inline std::string ErrorOutput(std::string_view message) {
+  return "\a\a" + std::string(message) + "\n";
+}
+
+// The caller's values a drop file gives, in the order of the format tables.
+struct CallerValues {
+  std::string Name;
+  std::string Alias;
+  std::string City;
+  std::string Phone;
+  int Security = 0;
+  int Time = 60;
+  bool Ansi = true;
+  int Port = 0;
+  int32_t Baud = 0;
+  int Node = 1;
+  bool ErrorCorrected = false;
+
+  bool operator==(const CallerValues&) const = default;
+};
+
+inline void PrintTo(const CallerValues& v, std::ostream* out) {
+  *out << "{name \"" << v.Name << "\", alias \"" << v.Alias << "\", city \"" << v.City
+       << "\", phone \"" << v.Phone << "\", sec " << v.Security << ", time " << v.Time << ", ansi "
+       << v.Ansi << ", port " << v.Port << ", baud " << v.Baud << ", node " << v.Node << ", ec "
+       << v.ErrorCorrected << "}";
+}
+
+inline CallerValues TakenValues() {
+  return {DoorSession.UserName,    DoorSession.UserAlias,     DoorSession.UserCity,
+          DoorSession.UserPhone,   DoorSession.SecurityLevel, DoorSession.TimeLimit,
+          DoorSession.AnsiEnabled, DoorSession.ComPort,       DoorSession.BaudRate,
+          DoorSession.NodeNumber,  DoorSession.ErrorCorrected};
+}
+
+// A fresh DoorSession, a simulated host and a folder for the files.
+class DropTest : public ::testing::Test {
+ protected:
+  DropTest() {
+    ResetDoorSession();
+    UseHost(host_);
+  }
+
+  // Runs the step and gives what it wrote on the console when it ended the
+  // program with code 0; a test failure when it returned instead.
+  std::string ConsoleAtExit(const std::function<void()>& step) {
+    host_.ClearConsole();
+    try {
+      step();
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.Code, 0);
+      return host_.Console();
+    }
+    ADD_FAILURE() << "the program did not end";
+    return host_.Console();
+  }
+
+  SimHost host_;
+  TempFolder folder_;
+};
+
+}  // namespace door::test

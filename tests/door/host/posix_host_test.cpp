@@ -1,0 +1,336 @@
+// PosixHost on a pseudo-terminal made by the test: the slave stands for the
+// sysop's terminal, the test reads what it shows and types on the master.
+#include "door/host/posix_host.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace door {
+namespace {
+
+class Pty {
+ public:
+  Pty(int columns = 80, int rows = 25) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty";
+    tcgetattr(slave_, &original_);
+  }
+  ~Pty() {
+    close(master_);
+    close(slave_);
+  }
+  int Master() const { return master_; }
+  int Slave() const { return slave_; }
+  const termios& Original() const { return original_; }
+
+  void Resize(int columns, int rows) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  void Type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  // Everything the terminal was sent until the text appears (or 5 seconds pass).
+  std::string ReadUntil(std::string_view text) {
+    std::string got;
+    while (got.find(text) == std::string::npos) {
+      pollfd in{master_, POLLIN, 0};
+      if (poll(&in, 1, 5000) <= 0) break;
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    shown_ += got;
+    return got;
+  }
+  // What is waiting now, without waiting for more.
+  std::string ReadWaiting() {
+    std::string got;
+    pollfd in{master_, POLLIN, 0};
+    while (poll(&in, 1, 0) > 0) {
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    shown_ += got;
+    return got;
+  }
+
+  termios Mode() const {
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    return mode;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  termios original_{};
+  std::string shown_;
+};
+
+void ExpectSameMode(const termios& a, const termios& b) {
+  EXPECT_EQ(a.c_iflag, b.c_iflag);
+  EXPECT_EQ(a.c_oflag, b.c_oflag);
+  EXPECT_EQ(a.c_cflag, b.c_cflag);
+  EXPECT_EQ(a.c_lflag, b.c_lflag);
+  for (size_t i = 0; i < NCCS; ++i) EXPECT_EQ(a.c_cc[i], b.c_cc[i]) << "c_cc " << i;
+}
+
+using Handler = void (*)(int);
+Handler HandlerOf(int sig) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &now);
+  return now.sa_handler;
+}
+
+TEST(PosixHost, ScreenInRawModeOnTheAlternateScreenAndBackAgain) {
+  Pty pty;
+  Handler interrupt = HandlerOf(SIGINT);
+  Handler crash = HandlerOf(SIGSEGV);
+  {
+    PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+    EXPECT_FALSE(host.Headless());
+    host.BeginScreen();
+    termios raw = pty.Mode();
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+
+    host.Screen().Write("Hi \x01\xfe\xb0");
+    host.Present();
+    std::string shown = pty.ReadUntil("░");
+    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(shown.find("Hi ☺■░"), std::string::npos);
+  }
+  EXPECT_NE(pty.ReadUntil("\x1b[?1049l").find("\x1b[?25h"), std::string::npos);
+  ExpectSameMode(pty.Mode(), pty.Original());
+  EXPECT_EQ(HandlerOf(SIGINT), interrupt);  // the handlers from before are back
+  EXPECT_EQ(HandlerOf(SIGSEGV), crash);
+}
+
+TEST(PosixHost, OnlyChangesAreSentAndWaitsFlushThem) {
+  Pty pty;
+  PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+  host.BeginScreen();
+  host.Present();
+  pty.ReadUntil("\x1b[?25h");
+  host.Screen().GotoXY(30, 10);
+  host.Screen().Write("X");
+  host.Delay(0);
+  std::string shown = pty.ReadUntil("X");
+  EXPECT_LT(shown.size(), 40u) << shown;
+  host.Screen().Write("\a");
+  host.WaitForInput(0);
+  EXPECT_NE(pty.ReadUntil("\a").find('\a'), std::string::npos);
+}
+
+TEST(PosixHost, KeysFromTheTerminal) {
+  Pty pty;
+  PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+  host.BeginScreen();
+  EXPECT_FALSE(host.KeyWaiting());
+  pty.Type("\x1b[17~aé\x1b[99~\x1b" "d");
+  host.WaitForInput(5000);
+  ASSERT_TRUE(host.KeyWaiting());
+  std::string keys;
+  while (host.KeyWaiting()) keys.push_back(static_cast<char>(host.ReadKey()));
+  EXPECT_EQ(keys, std::string("\0\x40" "a\x82\0\x20", 6));
+
+  // A lone ESC comes once the pause after it has passed.
+  pty.Type("\x1b");
+  for (int i = 0; i < 100 && !host.KeyWaiting(); ++i) host.WaitForInput(1000);
+  EXPECT_EQ(host.ReadKey(), 0x1B);
+}
+
+TEST(PosixHost, StopSignalEndsTheWaitAtOnce) {
+  Pty pty;
+  PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+  host.BeginScreen();
+  EXPECT_FALSE(host.StopRequested());
+  raise(SIGTERM);
+  EXPECT_TRUE(host.StopRequested());
+  host.WaitForInput(60 * 60 * 1000);  // returns at once, or the test hangs
+  host.Delay(60 * 60 * 1000);
+  EXPECT_EQ(host.ReadKey(), 0);
+}
+
+TEST(PosixHost, SmallTerminalGetsANoticeUntilEnlarged) {
+  Pty pty(70, 20);
+  PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+  host.BeginScreen();
+  host.Screen().Write("The board");
+  host.WaitForInput(0);
+  pty.ReadUntil("Zembrit needs a terminal of at least 80 x 25; this one is 70 x 20.");
+  host.Present();
+  EXPECT_EQ(pty.ReadWaiting(), "");  // the notice is drawn once
+
+  pty.Resize(100, 30);
+  raise(SIGWINCH);  // the test's pty is not its controlling terminal
+  host.WaitForInput(0);
+  EXPECT_NE(pty.ReadUntil("board").find("The board"), std::string::npos);
+}
+
+TEST(PosixHost, ConsoleBeforeTheScreen) {
+  Pty pty;
+  PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+  host.WriteConsole("■ Please enter your name: ");
+  pty.ReadUntil("name: ");
+  pty.Type("Jürgen\n");
+  EXPECT_EQ(host.ReadConsoleLine(), "J\x81rgen");
+  pty.Type("\x04");  // end of file at the start of a line
+  EXPECT_EQ(host.ReadConsoleLine(), std::nullopt);
+}
+
+TEST(PosixHost, ConsoleTextDuringTheScreenShowsAfterIt) {
+  Pty pty;
+  {
+    PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+    host.BeginScreen();
+    host.Present();
+    host.WriteConsole("Error 101 writing data/Zembrit.Dat\n");
+  }
+  std::string shown = pty.ReadUntil("Zembrit.Dat");
+  size_t left = shown.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_GT(shown.find("Error 101"), left);
+}
+
+// Writes an executable script that records the pty's mode as the shell sees it.
+std::string ModeRecordingShell(const Pty& pty, const std::string& record) {
+  std::string path = ::testing::TempDir() + "zembrit_shell.sh";
+  std::string script = "#!/bin/sh\nstty -a -F " + std::string(ttyname(pty.Slave())) + " > " + record + "\n";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+  EXPECT_EQ(write(fd, script.data(), script.size()), ssize_t(script.size()));
+  close(fd);
+  return path;
+}
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY);
+  char buffer[4096];
+  ssize_t n;
+  while (fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  if (fd >= 0) close(fd);
+  return text;
+}
+
+TEST(PosixHost, ShellGetsTheTerminalInItsOwnModeAndGivesItBack) {
+  Pty pty;
+  const char* oldComspec = std::getenv("COMSPEC");
+  std::string saved = oldComspec != nullptr ? oldComspec : "";
+  std::string record = ::testing::TempDir() + "zembrit_shell_mode.txt";
+  unlink(record.c_str());
+  setenv("COMSPEC", ModeRecordingShell(pty, record).c_str(), 1);
+  {
+    PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+    host.BeginScreen();
+    host.Screen().Write("Type EXIT to return to the door.....\r\n");
+    host.Present();
+    pty.ReadUntil("door.....");
+    host.RunShell();
+    std::string shown = pty.ReadUntil("\x1b[?1049h");
+    size_t left = shown.find("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_GT(shown.find("Type EXIT to return to the door....."), left);  // above the shell's prompt
+    std::string modeInShell = FileText(record);
+    EXPECT_NE(modeInShell.find(" icanon"), std::string::npos) << modeInShell;
+    EXPECT_NE(modeInShell.find(" echo "), std::string::npos) << modeInShell;
+    EXPECT_NE(modeInShell.find("\nisig "), std::string::npos) << modeInShell;
+    EXPECT_EQ(pty.Mode().c_lflag & ICANON, 0u);
+    host.Present();  // everything again
+    EXPECT_NE(pty.ReadUntil("door.....").find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(HandlerOf(SIGINT), SIG_IGN);  // the door listens again
+
+    setenv("COMSPEC", "/no/such/shell", 1);
+    host.RunShell();  // cannot start: back at once
+    EXPECT_EQ(pty.Mode().c_lflag & ICANON, 0u);
+  }
+  if (oldComspec != nullptr) {
+    setenv("COMSPEC", saved.c_str(), 1);
+  } else {
+    unsetenv("COMSPEC");
+  }
+  ExpectSameMode(pty.Mode(), pty.Original());
+}
+
+TEST(PosixHost, HeadlessWithoutATerminal) {
+  int keyboard[2];
+  int console[2];
+  ASSERT_EQ(pipe(keyboard), 0);
+  ASSERT_EQ(pipe(console), 0);
+  {
+    PosixHost host(keyboard[0], console[1], console[1]);
+    EXPECT_TRUE(host.Headless());
+    host.WriteConsole("hello");
+    char buffer[16] = {};
+    EXPECT_EQ(read(console[0], buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer), "hello");
+
+    ASSERT_EQ(write(keyboard[1], "Sysop\r\nx", 8), 8);
+    close(keyboard[1]);
+    EXPECT_EQ(host.ReadConsoleLine(), "Sysop");
+    EXPECT_EQ(host.ReadConsoleLine(), "x");
+    EXPECT_EQ(host.ReadConsoleLine(), std::nullopt);
+
+    host.BeginScreen();
+    host.Screen().Write("nowhere");
+    host.Present();
+    EXPECT_FALSE(host.KeyWaiting());
+    host.WaitForInput(1);
+    host.RunShell();  // nothing to hand over
+  }
+  close(keyboard[0]);
+  close(console[0]);
+  close(console[1]);
+}
+
+// A crash and a second request to end both hand the terminal back before
+// the process dies of its signal.
+TEST(PosixHost, TerminalIsRestoredWhenTheProcessDies) {
+  struct Case {
+    const char* Name;
+    int Signal;
+    int Raises;
+  };
+  const Case cases[] = {{"crash", SIGSEGV, 1}, {"abort", SIGABRT, 1}, {"second TERM", SIGTERM, 2},
+                        {"second HUP", SIGHUP, 2}};
+  for (const Case& c : cases) {
+    Pty pty;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+      host.BeginScreen();
+      host.Present();
+      for (int i = 0; i < c.Raises; ++i) raise(c.Signal);
+      _exit(0);
+    }
+    std::string shown = pty.ReadUntil("\x1b[?1049l");
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << c.Name;
+    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos) << c.Name;
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << c.Name;
+    ExpectSameMode(pty.Mode(), pty.Original());
+  }
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,51 @@
+#include "support/door_fixture.h"
+
+#include "door/chat.h"
+#include "door/door_session.h"
+#include "door/door_startup.h"
+#include "door/local_ansi.h"
+#include "door/status_line.h"
+
+namespace door {
+
+void ResetAllDoorState() {
+  ResetDoorSession();
+  ResetLocalAnsi();
+  ResetStatusLine();
+  ResetChat();
+  ResetDoorStartup();
+}
+
+DoorTest::DoorTest() {
+  UseHost(host);
+  ResetAllDoorState();
+  host.Screen().SetWindow({1, 1, 80, 23});
+  StartTheClock();
+}
+
+DoorTest::~DoorTest() { ResetAllDoorState(); }
+
+void DoorTest::CallerAt(int32_t baud) {
+  DoorSession.BaudRate = baud;
+  DoorSession.ComPort = 1;
+  host.Sim().Open(1);
+}
+
+void DoorTest::LocalCaller() {
+  DoorSession.BaudRate = 0;
+  DoorSession.ComPort = 0;
+}
+
+std::string DoorTest::TakeSent() {
+  std::string sent = host.Sim().Sent();
+  host.Sim().ClearSent();
+  return sent;
+}
+
+std::string DoorTest::Row(int row) {
+  std::string text = host.Screen().RowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace door

@@ -1,0 +1,34 @@
+// A door on the simulated host, with every subsystem's state reset, the
+// main window laid out as start-up leaves it, and helpers to read both
+// screens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/host/sim_host.h"
+
+namespace door {
+
+class DoorTest : public ::testing::Test {
+ protected:
+  DoorTest();
+  ~DoorTest() override;
+
+  // A caller on line at this speed (the line already open), or a local one.
+  void CallerAt(int32_t baud);
+  void LocalCaller();
+
+  // What the caller received since the last call.
+  std::string TakeSent();
+  // A screen row (absolute 1-25) as text, trailing blanks removed.
+  std::string Row(int row);
+
+  SimHost host;
+};
+
+// Every subsystem back to its state before start-up.
+void ResetAllDoorState();
+
+}  // namespace door
