@@ -33,7 +33,7 @@ bool TakeSeparator(std::string_view& text) {
 TakenNumber TakeNumber(std::string_view text) {
   int number = 0;
   while (!text.empty() && IsDigit(text.front())) {
-    number = static_cast<int>(static_cast<uint32_t>(number) * 10u + static_cast<uint32_t>(text.front() - 48));
+    number = std::min(number * 10 + (text.front() - '0'), kNumberCap);
     text.remove_prefix(1);
   }
   return {number, text};

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,8 @@ std::string TestName(std::string_view name) {
   return id;
 }
 
+void PrintTo(const Transcript& t, std::ostream* os) { *os << t.Name; }
+
 class ParserTranscript : public ::testing::TestWithParam<Transcript> {};
 
 TEST_P(ParserTranscript, Whole) {
@@ -137,19 +140,33 @@ const StateEntry kStates[] = {
 
 bool IsDigit(int b) { return b >= '0' && b <= '9'; }
 
-State ExpectedNext(State from, int b) {
+// What one byte must do in each state: the next state and the events, the
+// rules of the four states written out once more, byte class by byte class.
+struct Step {
+  State Next;
+  std::string Events;
+};
+
+Step ExpectedStep(State from, int b, const std::string& shown, const std::string& executed) {
+  const bool doorControl = b == 0 || b == 8 || b == 9 || b == 12 || b == 0x7F;
+  const bool bareFinal = std::string_view("ABCDHKfsu").find(static_cast<char>(b)) !=
+                         std::string_view::npos;
   switch (from) {
     case State::kGround:
-      return b == 0x1B ? State::kEscape : State::kGround;
+      if (b == 0x1B) return {State::kEscape, ""};
+      return {State::kGround, doorControl ? executed : shown};
     case State::kEscape:
-      if (b == '[') return State::kCsiEntry;
-      return b == 0x1B ? State::kEscape : State::kGround;
+      if (b == '[') return {State::kCsiEntry, ""};
+      if (b == 0x1B) return {State::kEscape, "<1b>"};
+      return {State::kGround, "<1b>" + shown};
     case State::kCsiEntry:
-      return IsDigit(b) ? State::kCsiParam : State::kGround;
+      if (IsDigit(b)) return {State::kCsiParam, ""};
+      return {State::kGround, bareFinal ? "{" + shown + "}" : ""};
     case State::kCsiParam:
-      return IsDigit(b) || b == ';' ? State::kCsiParam : State::kGround;
+      if (IsDigit(b) || b == ';') return {State::kCsiParam, ""};
+      return {State::kGround, "{" + shown + " 7}"};
   }
-  return State::kGround;
+  return {State::kGround, ""};
 }
 
 TEST(AnsiParser, EveryStateHandlesEveryByte) {
@@ -159,8 +176,16 @@ TEST(AnsiParser, EveryStateHandlesEveryByte) {
       RecordingSink sink;
       parser.Feed(entry.Prefix, sink);
       ASSERT_EQ(parser.CurrentState(), entry.From);
+      RecordingSink alone;  // the byte's own rendering, as a glyph and as a control
+      alone.Print(static_cast<uint8_t>(b));
+      RecordingSink control;
+      control.Execute(static_cast<uint8_t>(b));
+      const Step expected = ExpectedStep(entry.From, b, alone.events, control.events);
+
       parser.Feed(static_cast<uint8_t>(b), sink);
-      EXPECT_EQ(parser.CurrentState(), ExpectedNext(entry.From, b))
+      EXPECT_EQ(parser.CurrentState(), expected.Next)
+          << "state " << static_cast<int>(entry.From) << " byte " << b;
+      EXPECT_EQ(sink.events, expected.Events)
           << "state " << static_cast<int>(entry.From) << " byte " << b;
       if (parser.CurrentState() == State::kGround) {
         EXPECT_TRUE(parser.Parameters().empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,6 +142,8 @@ std::string TestName(std::string_view name) {
   for (char c : name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return id;
 }
+
+void PrintTo(const Transcript& t, std::ostream* os) { *os << t.Name; }
 
 class LocalAnsiTranscript : public ::testing::TestWithParam<Transcript> {};
 

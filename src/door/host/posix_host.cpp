@@ -191,7 +191,7 @@ void PosixHost::BeginScreen() {
 }
 
 void PosixHost::TakeTerminal() {
-  terminal_->EnterScreen();
+  terminal_->EnterScreen(out_);
   renderer_.ForceFullRedraw();
   CheckSize();
 }

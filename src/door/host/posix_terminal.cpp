@@ -71,11 +71,11 @@ Terminal::~Terminal() {
 
 bool Terminal::InScreen() const { return isTerminal_ && saved.InScreen != 0; }
 
-void Terminal::EnterScreen() {
-  if (!isTerminal_ || InScreen()) return;
+void Terminal::EnterScreen(std::string& out) {
+  if (!isTerminal_) return;
   saved.InScreen = 1;  // from here on a crash leaves the screen too
   SetMode(inFd_, RawMode(saved.Mode));
-  WriteAll(kEnterScreen);
+  out += kEnterScreen;
 }
 
 void Terminal::LeaveScreen() {

@@ -5,6 +5,7 @@
 // One Terminal exists at a time.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace door::posix {
@@ -28,8 +29,10 @@ class Terminal {
   int OutFd() const { return outFd_; }
 
   // Raw mode (no echo, no line editing, no signal or flow control keys, no
-  // CR/NL translation) on the alternate screen; and back to the saved mode.
-  void EnterScreen();
+  // CR/NL translation) on the alternate screen. The switch of screens is
+  // appended to out, so it leaves with the first picture in one write.
+  void EnterScreen(std::string& out);
+  // Back to the normal screen and the saved mode, at once.
   void LeaveScreen();
   // False again after a signal handed the terminal back (a stop).
   bool InScreen() const;

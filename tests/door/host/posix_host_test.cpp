@@ -243,7 +243,7 @@ TEST(PosixHost, ShellGetsTheTerminalInItsOwnModeAndGivesItBack) {
     host.Present();
     pty.ReadUntil("door.....");
     host.RunShell();
-    std::string shown = pty.ReadUntil("\x1b[?1049h");
+    std::string shown = pty.ReadUntil("door.....");
     size_t left = shown.find("\x1b[?1049l");
     ASSERT_NE(left, std::string::npos);
     EXPECT_GT(shown.find("Type EXIT to return to the door....."), left);  // above the shell's prompt
@@ -252,8 +252,10 @@ TEST(PosixHost, ShellGetsTheTerminalInItsOwnModeAndGivesItBack) {
     EXPECT_NE(modeInShell.find(" echo "), std::string::npos) << modeInShell;
     EXPECT_NE(modeInShell.find("\nisig "), std::string::npos) << modeInShell;
     EXPECT_EQ(pty.Mode().c_lflag & ICANON, 0u);
-    host.Present();  // everything again
-    EXPECT_NE(pty.ReadUntil("door.....").find("\x1b[2J"), std::string::npos);
+    host.Present();  // the alternate screen again, and everything on it
+    shown = pty.ReadUntil("door.....");
+    EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(shown.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(HandlerOf(SIGINT), SIG_IGN);  // the door listens again
 
     setenv("COMSPEC", "/no/such/shell", 1);
@@ -330,6 +332,38 @@ TEST(PosixHost, TerminalIsRestoredWhenTheProcessDies) {
     EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << c.Name;
     ExpectSameMode(pty.Mode(), pty.Original());
   }
+}
+
+// A stop hands the terminal back for the sysop's shell; the continue takes
+// it again and draws everything.
+TEST(PosixHost, StopAndContinue) {
+  Pty pty;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a group of its own, so the stop is not discarded
+    PosixHost host(pty.Slave(), pty.Slave(), pty.Slave());
+    host.BeginScreen();
+    host.Screen().Write("before");
+    host.Present();
+    raise(SIGTSTP);
+    host.Screen().Write(" after");
+    host.WaitForInput(0);
+    termios mode{};
+    tcgetattr(pty.Slave(), &mode);
+    _exit((mode.c_lflag & ICANON) == 0 ? 0 : 1);
+  }
+  pty.ReadUntil("\x1b[?1049l");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ExpectSameMode(pty.Mode(), pty.Original());
+  kill(child, SIGCONT);
+  std::string shown = pty.ReadUntil("after");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(shown.find("before after"), std::string::npos);
 }
 
 }  // namespace
