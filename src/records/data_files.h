@@ -1,0 +1,55 @@
+// The data files: fixed-size records, no header, opened, used and closed
+// within one operation. Failures end the program with a run-time error
+// carrying the system's error number (100 for a read past the end of the
+// file, 101 for a write that did not complete) unless the caller asks only
+// whether a file can be opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace records {
+
+// Relative to the game's own directory (the current directory).
+inline constexpr const char* kPlayerFile = "data/Zembrit.Dat";
+inline constexpr const char* kHighScoreFile = "data/HighScor.Dat";
+inline constexpr const char* kStatsFile = "data/Stats.Dat";
+inline constexpr const char* kHallOfFameFile = "data/HallFame.Dat";
+inline constexpr const char* kDataDirectory = "data";
+
+// One open data file of records of one size.
+class RecordFile {
+ public:
+  RecordFile(const char* path, size_t recordSize);
+  ~RecordFile();  // closes without reporting; Close() reports
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file for reading and writing; false when it cannot be.
+  bool TryOpen();
+  // Opens it, creating it empty when missing; a failure is a run-time error.
+  void OpenOrCreate();
+  void Create();  // empty, truncating an existing one; a failure is a run-time error
+
+  int32_t RecordCount();  // whole records; a trailing part is not counted
+  void Read(int32_t index, std::span<uint8_t> record);   // a short read is error 100
+  void Write(int32_t index, std::span<const uint8_t> record);
+  void Close();
+
+ private:
+  std::string path_;
+  size_t recordSize_;
+  std::FILE* file_ = nullptr;
+};
+
+// Removes a file; false (and nothing reported) when it could not be removed.
+bool RemoveFile(const char* path);
+bool FileExists(const char* path);
+
+// Ends the program with the run-time error for a failed operation on a file.
+[[noreturn]] void FileError(int code, const std::string& what);
+
+}  // namespace records

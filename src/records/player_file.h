@@ -1,0 +1,36 @@
+// The player file: one record for every caller since the last monthly
+// rollover. The caller's record is found by name, or added, at the start of
+// a visit and written back in place after every change.
+#pragma once
+
+#include <cstdint>
+
+#include "records/record_layouts.h"
+
+namespace records {
+
+struct PlayerFileState {
+  PlayerRecord CurrentPlayer;  // the caller's record for the whole visit
+  PlayerRecord ScratchPlayer;  // the rebuild of the top ten reads into this
+  int32_t PlayerCount = 0;     // whole records when last counted
+};
+
+extern PlayerFileState Players;
+
+void ResetPlayerFile();
+
+// PlayerCount := the whole records in the file, 0 when it cannot be opened.
+void CountPlayers();
+// Reads record `position` (counting from 1) into the buffer.
+void ReadPlayer(int32_t position, PlayerRecord& record);
+// CurrentPlayer := a new player at this index with the caller's name.
+void InitPlayer(int32_t recordIndex);
+// Writes the record back at the position it was read from, under the lock.
+void WritePlayer(const PlayerRecord& record);
+// CurrentPlayer := the caller's record, appended when the caller is new.
+void FindOrAddPlayer();
+
+// Names match on their first 30 characters, letters in either case.
+bool SameName(std::string_view stored, std::string_view caller);
+
+}  // namespace records
