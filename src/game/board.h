@@ -1,0 +1,28 @@
+// The board a round is played on: the fixed art, one die at a place, the
+// round-total panel, the information box and the message line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace game {
+
+// The fixed places of the board (column, row of a top-left corner).
+inline constexpr int kStopDieColumns[2] = {29, 41};
+inline constexpr int kStopDieRow = 3;
+inline constexpr int kPlayDieColumns[5] = {11, 23, 35, 47, 59};
+inline constexpr int kPlayDieRow = 12;
+inline constexpr int kMessageRow = 10;
+inline constexpr int kArrowRow = 11;
+
+void DrawBoard();
+// Face 0 a blank die, 1-6 that face, anything else nothing.
+void DrawDie(int face, int column, int row);
+void DrawRoundTotal(int32_t total);
+void DrawInfoBox();
+// A message centred on the message line in this colour.
+void ShowMessage(std::string_view text, int16_t foreground);
+// The message line blanked (79 blanks from column 1 of row 10).
+void ClearMessageLine();
+
+}  // namespace game

@@ -1,0 +1,9 @@
+// The game's rules and keys: four pages of cyan text, each ended by the
+// PAUSE prompt.
+#pragma once
+
+namespace util {
+
+void ShowHelp();
+
+}  // namespace util
