@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace records {
 
@@ -44,6 +45,24 @@ class RecordFile {
   size_t recordSize_;
   std::FILE* file_ = nullptr;
 };
+
+// The path as it stands on disk: each part that does not exist as written is
+// matched without regard to case, so a data directory copied from a DOS
+// installation (DATA/ZEMBRIT.DAT) is the same files. Parts that match nothing
+// stay as written, which is where a new file is created.
+std::string OnDisk(std::string_view path);
+
+// The single-record files whose failures are never reported (the stats and
+// the hall of fame): each gives up quietly, leaving the file as it was.
+namespace quiet {
+// False when the file cannot be opened or holds no whole record; a file
+// whose size cannot be told counts as holding one (it is left alone).
+bool HoldsARecord(const char* path, size_t recordSize);
+void CreateEmpty(const char* path);
+// Record `index` into the buffer; false (the buffer unchanged) on a failure.
+bool ReadRecord(const char* path, int32_t index, std::span<uint8_t> record);
+void WriteRecord(const char* path, std::span<const uint8_t> record);  // at index 0, into an existing file
+}  // namespace quiet
 
 // Removes a file; false (and nothing reported) when it could not be removed.
 bool RemoveFile(const char* path);

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "records/record_layouts.h"
 
 namespace records {
+
+class RecordFile;
 
 struct PlayerFileState {
   PlayerRecord CurrentPlayer;  // the caller's record for the whole visit
@@ -29,6 +33,14 @@ void InitPlayer(int32_t recordIndex);
 void WritePlayer(const PlayerRecord& record);
 // CurrentPlayer := the caller's record, appended when the caller is new.
 void FindOrAddPlayer();
+
+// Reads records first..count-1 (counting from 0) of the open player file
+// in file order, a block at a time, each into `record` with its RecordIndex
+// set to where it was read, until `stop` returns true. Gives the index of
+// the record it stopped at, or count. The rebuild of the top ten and the
+// search read the whole file this way, through one open.
+int32_t ScanPlayers(RecordFile& file, int32_t first, int32_t count, PlayerRecord& record,
+                    const std::function<bool()>& stop);
 
 // Names match on their first 30 characters, letters in either case.
 bool SameName(std::string_view stored, std::string_view caller);

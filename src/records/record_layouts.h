@@ -25,13 +25,13 @@ struct PlayerRecord {
   int16_t RoundsAllowed = 0;
   int16_t MinutesToday = 0;
   CountedString<8> LastPlayed;
-  Reserved Reserved{};
+  records::Reserved Reserved{};
 };
 
 struct HighScoreTable {
   std::array<CountedString<30>, 10> Names;  // place 1 first
   std::array<Real6, 10> Scores;
-  Reserved Reserved{};
+  records::Reserved Reserved{};
 };
 
 struct DailyStats {
@@ -43,14 +43,14 @@ struct DailyStats {
   CountedString<10> CreatedMonth;
   CountedString<10> LastDay;
   int16_t DataVersion = 0;
-  Reserved Reserved{};
+  records::Reserved Reserved{};
 };
 
 struct HallOfFame {
   CountedString<3> Month;
   std::array<CountedString<30>, 12> Names;  // January first
   std::array<Real6, 12> Scores;
-  Reserved Reserved{};
+  records::Reserved Reserved{};
 };
 
 inline constexpr size_t kPlayerRecordSize = 162;

@@ -1,0 +1,207 @@
+#include "records/busy_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "door/door_session.h"
+#include "door/host/host.h"
+#include "door/program_end.h"
+#include "support/door_fixture.h"
+
+namespace records {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr LockPolicy kStatsPolicy{"data\\Stats.Dat", true};
+constexpr const char* kStatsMessage = "Waiting to access data\\Stats.Dat";
+
+// A door on the simulated host, in a directory of its own with a "data"
+// directory in it.
+class BusyLockTest : public door::DoorTest {
+ protected:
+  BusyLockTest() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           (std::string("zembrit-") + test->test_suite_name() + "-" + test->name() + "-" +
+            std::to_string(std::random_device{}()));
+    fs::create_directories(dir_ / "data");
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  ~BusyLockTest() override {
+    door::UseHost(host);
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // A lock that another node left behind.
+  static void PlaceStaleLock() { std::ofstream(kBusyFile, std::ios::binary) << "BUSY BUSY BUSY\r\n"; }
+
+  static std::string LockContent() {
+    std::ifstream in(kBusyFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  static int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  // The screen row holding the text, 0 when none does.
+  static int RowWith(door::Host& on, const std::string& text) {
+    for (int row = 1; row <= 25; ++row) {
+      if (on.Screen().RowText(row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+  }
+
+  // Runs a guarded write whose work notes the lock as it finds it.
+  void Write(const LockPolicy& policy) {
+    GuardedWrite(policy, [this] {
+      ++worksRun_;
+      lockDuringWork_ = LockContent();
+      msWhenWorkRan_ = door::TheHost().MonotonicMs();
+    });
+  }
+
+  fs::path dir_;
+  fs::path previous_;
+  int worksRun_ = 0;
+  std::string lockDuringWork_;
+  uint64_t msWhenWorkRan_ = 0;
+};
+
+TEST_F(BusyLockTest, SetBusyWritesTheLockLineAndFailsWhenTheLockIsThere) {
+  EXPECT_FALSE(CheckBusy());
+  ASSERT_TRUE(SetBusy());
+  EXPECT_TRUE(CheckBusy());
+  EXPECT_EQ(LockContent(), "BUSY BUSY BUSY\r\n");
+  EXPECT_EQ(fs::file_size(kBusyFile), 16u);
+
+  EXPECT_FALSE(SetBusy());
+  EXPECT_EQ(LockContent(), "BUSY BUSY BUSY\r\n");
+
+  ClearBusy();
+  EXPECT_FALSE(CheckBusy());  // only the lock there right now counts
+  ClearBusy();                // no lock is not an error
+}
+
+TEST_F(BusyLockTest, FailuresOtherThanAHeldLockEndTheProgram) {
+  fs::remove_all("data");
+  try {
+    SetBusy();
+    FAIL() << "no run-time error";
+  } catch (const door::RunTimeError& error) {
+    EXPECT_EQ(error.Code, ENOENT);
+  }
+
+  fs::create_directories(fs::path(kBusyFile) / "inside");  // a lock that cannot be removed
+  EXPECT_THROW(ClearBusy(), door::RunTimeError);
+}
+
+TEST_F(BusyLockTest, WithoutALockTheWorkRunsAtOnceUnderTheLock) {
+  CallerAt(2400);
+  Write(kStatsPolicy);
+  EXPECT_EQ(worksRun_, 1);
+  EXPECT_EQ(lockDuringWork_, "BUSY BUSY BUSY\r\n");
+  EXPECT_EQ(host.MonotonicMs(), 0u);
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_FALSE(CheckBusy());
+}
+
+TEST_F(BusyLockTest, AStaleLockShowsTheMessageInRedOnceWaitsAndIsTakenOver) {
+  CallerAt(2400);
+  PlaceStaleLock();
+  Write(kStatsPolicy);
+
+  EXPECT_EQ(worksRun_, 1);
+  EXPECT_GE(msWhenWorkRan_, static_cast<uint64_t>(kBusyWaitMs));
+  EXPECT_EQ(lockDuringWork_, "BUSY BUSY BUSY\r\n");
+  EXPECT_FALSE(CheckBusy());
+
+  EXPECT_EQ(Occurrences(TakeSent(), kStatsMessage), 1);
+  const int row = RowWith(host, kStatsMessage);
+  ASSERT_NE(row, 0);
+  EXPECT_EQ(host.Screen().At(1, row).Char, 'W');
+  EXPECT_EQ(host.Screen().At(1, row).Attr, 0x04);  // red on black
+}
+
+// The simulated host of a test where the other node lets go of its lock
+// after a second of waiting.
+class ReleasingHost : public door::SimHost {
+ public:
+  void Delay(int ms) override {
+    waitedSoFar_ += ms;
+    if (waitedSoFar_ == 1000) std::remove(kBusyFile);
+    SimHost::Delay(ms);
+  }
+
+ private:
+  int waitedSoFar_ = 0;
+};
+
+TEST_F(BusyLockTest, ALockLetGoDuringTheWaitIsTakenThenAndNotRemovedEarlier) {
+  ReleasingHost releasing;
+  door::UseHost(releasing);
+  LocalCaller();
+  PlaceStaleLock();
+  Write({"data\\HighScor.Dat", true});
+
+  EXPECT_EQ(worksRun_, 1);
+  EXPECT_GE(msWhenWorkRan_, 1000u);
+  EXPECT_LT(msWhenWorkRan_, static_cast<uint64_t>(kBusyWaitMs));
+  EXPECT_EQ(lockDuringWork_, "BUSY BUSY BUSY\r\n");
+  EXPECT_FALSE(CheckBusy());
+  EXPECT_NE(RowWith(releasing, "Waiting to access data\\HighScor.Dat"), 0);
+}
+
+TEST_F(BusyLockTest, AWriterWithoutAMessageWaitsSilently) {
+  CallerAt(2400);
+  PlaceStaleLock();
+  Write(LockPolicy{});
+  EXPECT_EQ(worksRun_, 1);
+  EXPECT_GE(msWhenWorkRan_, static_cast<uint64_t>(kBusyWaitMs));
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_EQ(RowWith(host, "Waiting"), 0);
+  EXPECT_FALSE(CheckBusy());
+}
+
+TEST_F(BusyLockTest, AWriterThatDoesNotWaitTakesTheLockOverAtOnce) {
+  CallerAt(2400);
+  PlaceStaleLock();
+  Write({nullptr, false});
+  EXPECT_EQ(worksRun_, 1);
+  EXPECT_EQ(msWhenWorkRan_, 0u);
+  EXPECT_EQ(lockDuringWork_, "BUSY BUSY BUSY\r\n");
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_FALSE(CheckBusy());
+}
+
+TEST_F(BusyLockTest, ALockThatIsABrokenLinkIsTakenOverLikeAnyOther) {
+  fs::create_symlink("nowhere", kBusyFile);
+  Write(LockPolicy{});
+  EXPECT_EQ(worksRun_, 1);
+  EXPECT_GE(msWhenWorkRan_, static_cast<uint64_t>(kBusyWaitMs));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(kBusyFile)));
+}
+
+TEST_F(BusyLockTest, WorkThatEndsTheProgramLeavesNoLock) {
+  EXPECT_THROW(GuardedWrite(kStatsPolicy, [] { throw door::RunTimeError{101, "write data/Stats.Dat"}; }),
+               door::RunTimeError);
+  EXPECT_FALSE(CheckBusy());
+  EXPECT_THROW(GuardedWrite(LockPolicy{}, [] { throw door::ProgramExit{0}; }), door::ProgramExit);
+  EXPECT_FALSE(CheckBusy());
+}
+
+}  // namespace
+}  // namespace records

@@ -1,0 +1,662 @@
+#include "records/data_report.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace records {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using R6 = std::array<uint8_t, 6>;
+
+// ---- Records written by hand from the byte tables ---------------------------
+
+constexpr R6 kZero{0, 0, 0, 0, 0, 0};
+constexpr R6 k100{0x87, 0, 0, 0, 0, 0x48};
+constexpr R6 k5000{0x8D, 0, 0, 0, 0x40, 0x1C};
+constexpr R6 k12345{0x8E, 0, 0, 0, 0xE4, 0x40};
+constexpr R6 kMinusOne{0x81, 0, 0, 0, 0, 0x80};
+constexpr R6 kTwelveAndAHalf{0x84, 0, 0, 0, 0, 0x48};
+constexpr R6 kAHalf{0x80, 0, 0, 0, 0, 0};
+
+void PutReal(Bytes& b, size_t at, const R6& v) { std::copy(v.begin(), v.end(), b.begin() + at); }
+void PutInt16(Bytes& b, size_t at, int16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+}
+void PutInt32(Bytes& b, size_t at, int32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+// A counted text: its length byte (the text's length unless told), then the text.
+void PutText(Bytes& b, size_t at, std::string_view text, int length = -1) {
+  b[at] = static_cast<uint8_t>(length < 0 ? text.size() : length);
+  std::copy(text.begin(), text.end(), b.begin() + at + 1);
+}
+
+struct Player {
+  int32_t Index;
+  std::string Name;
+  R6 Total = kZero;
+  R6 Today = kZero;
+  int16_t Played = 0;
+  int16_t Allowed = 10;
+  int16_t Minutes = 30;
+  std::string Last = "Never";
+  int NameLength = -1;
+  int LastLength = -1;
+};
+
+Bytes PlayerBytes(const Player& p) {
+  Bytes b(162, 0);
+  PutInt32(b, 0, p.Index);
+  PutText(b, 4, p.Name, p.NameLength);
+  PutReal(b, 35, p.Total);
+  PutReal(b, 41, p.Today);
+  PutInt16(b, 47, p.Played);
+  PutInt16(b, 49, p.Allowed);
+  PutInt16(b, 51, p.Minutes);
+  PutText(b, 53, p.Last, p.LastLength);
+  return b;
+}
+
+Bytes PlayerFileBytes(const std::vector<Player>& players) {
+  Bytes file;
+  for (const Player& p : players) {
+    Bytes record = PlayerBytes(p);
+    file.insert(file.end(), record.begin(), record.end());
+  }
+  return file;
+}
+
+Bytes TableBytes(const std::vector<std::pair<std::string, R6>>& places) {
+  Bytes b(470, 0);
+  for (size_t k = 0; k < 10; ++k) {
+    bool filled = k < places.size();
+    PutText(b, 31 * k, filled ? places[k].first : "No-One");
+    PutReal(b, 310 + 6 * k, filled ? places[k].second : kZero);
+  }
+  return b;
+}
+
+struct Stats {
+  uint8_t Bells = 1;
+  int16_t Level = 255;
+  int16_t Turns = 10;
+  R6 High = k12345;
+  std::string HighName = "Dana Whitfield";
+  std::string Created = "Jan";
+  std::string LastDay = "01/15/24";
+  int16_t Version = 11;
+  int LastDayLength = -1;
+};
+
+Bytes StatsBytes(const Stats& s) {
+  Bytes b(391, 0);
+  b[0] = s.Bells;
+  PutInt16(b, 1, s.Level);
+  PutInt16(b, 3, s.Turns);
+  PutReal(b, 5, s.High);
+  PutText(b, 11, s.HighName);
+  PutText(b, 267, s.Created);
+  PutText(b, 278, s.LastDay, s.LastDayLength);
+  PutInt16(b, 289, s.Version);
+  return b;
+}
+
+Bytes HallBytes(std::string_view month, const std::map<int, std::pair<std::string, R6>>& champions,
+                int monthLength = -1) {
+  Bytes b(548, 0);
+  PutText(b, 0, month, monthLength);
+  for (int m = 0; m < 12; ++m) {
+    auto it = champions.find(m + 1);
+    PutText(b, 4 + 31 * m, it != champions.end() ? it->second.first : "No-one");
+    PutReal(b, 376 + 6 * m, it != champions.end() ? it->second.second : kZero);
+  }
+  return b;
+}
+
+// ---- An installation in a scratch directory ---------------------------------
+
+class DataReportTest : public ::testing::Test {
+ protected:
+  DataReportTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("zembrit-data-") + info->test_suite_name() + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir_ = fs::temp_directory_path() / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+  }
+  ~DataReportTest() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& relative, const Bytes& bytes) {
+    std::ofstream(dir_ / relative, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A consistent installation: two players, their top ten, settings, a champion.
+  void WriteGoodInstallation() {
+    Write("data/Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield", k12345, k100, 3, 10, 25, "01/15/24"},
+                                               {1, "lee", k5000, kZero, 0, 10, 30, "Never"}}));
+    Write("data/HighScor.Dat", TableBytes({{"Dana Whitfield", k12345}, {"lee", k5000}}));
+    Write("data/Stats.Dat", StatsBytes({}));
+    Write("data/HallFame.Dat", HallBytes("Mar", {{2, {"Dana Whitfield", k12345}}}));
+  }
+
+  struct Run {
+    int Code;
+    std::string Out;
+    std::string Err;
+  };
+  Run Tool(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = RunDataTool(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+  // Every entry below the installation with its contents.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      std::string contents = "<dir>";
+      if (entry.is_regular_file()) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        contents.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      tree[fs::relative(entry.path(), dir_).string()] = contents;
+    }
+    return tree;
+  }
+
+  fs::path dir_;
+};
+
+std::string LineWith(const std::string& text, std::string_view needle) {
+  size_t at = text.find(needle);
+  if (at == std::string::npos) return {};
+  size_t start = text.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  return text.substr(start, text.find('\n', at) - start);
+}
+
+void ExpectInOrder(const std::string& line, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& piece : pieces) {
+    size_t found = line.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << piece << "\" in \"" << line << "\"";
+    at = found + piece.size();
+  }
+}
+
+// ---- show --------------------------------------------------------------------
+
+TEST_F(DataReportTest, ShowPrintsEveryRecord) {
+  WriteGoodInstallation();
+  Run run = Tool({"show", dir_.string()});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string& out = run.Out;
+  ExpectInOrder(LineWith(out, "Bells"), {"Bells", "On"});
+  ExpectInOrder(LineWith(out, "Sysop level"), {"Sysop level", "255"});
+  ExpectInOrder(LineWith(out, "Turns per day"), {"Turns per day", "10"});
+  ExpectInOrder(LineWith(out, "Data version"), {"Data version", "11"});
+  ExpectInOrder(LineWith(out, "Created month"), {"Created month", "Jan"});
+  ExpectInOrder(LineWith(out, "Last day"), {"Last day", "01/15/24"});
+  ExpectInOrder(out, {"Today's high score", "12,345", "Dana Whitfield"});
+  ExpectInOrder(out, {"Top ten", "data/HighScor.Dat", "1", "Dana Whitfield", "12,345", "2", "lee", "5,000", "10",
+                      "No-One", "0", "Hall of fame"});
+  ExpectInOrder(out, {"Hall of fame", "Mar", "Jan", "No-one", "Feb", "Dana Whitfield", "12,345", "Dec", "No-one"});
+  ExpectInOrder(out, {"Players", "data/Zembrit.Dat", "2 players"});
+  ExpectInOrder(LineWith(out.substr(out.find("Players")), "Dana Whitfield"),
+                {"0", "Dana Whitfield", "12,345", "100", "3 of 10", "25", "01/15/24"});
+  ExpectInOrder(LineWith(out.substr(out.find("Players")), "lee"), {"1", "lee", "5,000", "0", "0 of 10", "30", "Never"});
+}
+
+TEST_F(DataReportTest, ShowsScoresAsTheyAreStored) {
+  Write("data/Zembrit.Dat", PlayerFileBytes({{0, "Broken", kMinusOne, kTwelveAndAHalf}}));
+  Run run = Tool({"show", dir_.string()});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  ExpectInOrder(LineWith(run.Out, "Broken"), {"Broken", "-1", "12.5"});
+}
+
+TEST_F(DataReportTest, FindsTheFilesOfADosInstallationInAnyCase) {
+  fs::remove(dir_ / "data");
+  fs::create_directory(dir_ / "DATA");
+  Write("DATA/ZEMBRIT.DAT", PlayerFileBytes({{0, "Dana Whitfield", k12345}}));
+  Write("DATA/HIGHSCOR.DAT", TableBytes({{"Dana Whitfield", k12345}}));
+  Write("DATA/stats.dat", StatsBytes({}));
+  Write("DATA/HallFame.DAT", HallBytes("Mar", {}));
+  InstallationData data = ReadInstallation(dir_);
+  EXPECT_EQ(data.PlayerFile.Shown, "DATA/ZEMBRIT.DAT");
+  EXPECT_EQ(data.StatsFile.Shown, "DATA/stats.dat");
+  ASSERT_EQ(data.Players.size(), 1u);
+  EXPECT_EQ(data.Players[0].Name.Text(), "Dana Whitfield");
+  ASSERT_TRUE(data.HighScores && data.Stats && data.Champions);
+  EXPECT_EQ(data.Stats->SysopLevel, 255);
+  EXPECT_EQ(data.Champions->Month.Text(), "Mar");
+  EXPECT_EQ(Tool({"check", dir_.string()}).Code, 0);
+}
+
+TEST_F(DataReportTest, MissingFilesAreShownAsMissing) {
+  Run run = Tool({"show", dir_.string()});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  for (const char* file : {"Stats.Dat", "HighScor.Dat", "HallFame.Dat", "Zembrit.Dat"}) {
+    EXPECT_NE(run.Out.find(std::string("data/") + file + " not found"), std::string::npos) << file;
+  }
+  nlohmann::json json = nlohmann::json::parse(Tool({"show", "--json", dir_.string()}).Out);
+  EXPECT_TRUE(json["Files"]["Stats.Dat"].is_null());
+  EXPECT_TRUE(json["Stats"].is_null());
+  EXPECT_TRUE(json["HighScores"].is_null());
+  EXPECT_TRUE(json["HallOfFame"].is_null());
+  EXPECT_TRUE(json["Players"].is_null());
+  EXPECT_EQ(Tool({"check", dir_.string()}).Code, 0) << "a new installation has no files yet";
+}
+
+TEST_F(DataReportTest, JsonHoldsEveryRecordWithScoresAsNumbers) {
+  WriteGoodInstallation();
+  Run run = Tool({"show", "--json", dir_.string()});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  nlohmann::json json = nlohmann::json::parse(run.Out);
+  EXPECT_EQ(json["Files"]["Zembrit.Dat"]["Path"], "data/Zembrit.Dat");
+  EXPECT_EQ(json["Files"]["Zembrit.Dat"]["Size"], 2 * 162);
+  EXPECT_EQ(json["Files"]["HallFame.Dat"]["Size"], 548);
+  const auto& stats = json["Stats"];
+  EXPECT_EQ(stats["BellsOn"], true);
+  EXPECT_EQ(stats["SysopLevel"], 255);
+  EXPECT_EQ(stats["TurnsPerDay"], 10);
+  EXPECT_EQ(stats["DataVersion"], 11);
+  EXPECT_EQ(stats["CreatedMonth"], "Jan");
+  EXPECT_EQ(stats["LastDay"], "01/15/24");
+  EXPECT_EQ(stats["TodayHighScore"], 12345);
+  EXPECT_EQ(stats["TodayHighName"], "Dana Whitfield");
+
+  ASSERT_EQ(json["HighScores"].size(), 10u);
+  EXPECT_EQ(json["HighScores"][0]["Place"], 1);
+  EXPECT_EQ(json["HighScores"][0]["Name"], "Dana Whitfield");
+  EXPECT_TRUE(json["HighScores"][0]["Score"].is_number());
+  EXPECT_EQ(json["HighScores"][0]["Score"], 12345);
+  EXPECT_EQ(json["HighScores"][9]["Name"], "No-One");
+  EXPECT_EQ(json["HighScores"][9]["Score"], 0);
+
+  EXPECT_EQ(json["HallOfFame"]["Month"], "Mar");
+  ASSERT_EQ(json["HallOfFame"]["Champions"].size(), 12u);
+  EXPECT_EQ(json["HallOfFame"]["Champions"][1]["Month"], "Feb");
+  EXPECT_EQ(json["HallOfFame"]["Champions"][1]["Name"], "Dana Whitfield");
+  EXPECT_EQ(json["HallOfFame"]["Champions"][1]["Score"], 12345);
+  EXPECT_EQ(json["HallOfFame"]["Champions"][11]["Name"], "No-one");
+
+  ASSERT_EQ(json["Players"].size(), 2u);
+  const auto& dana = json["Players"][0];
+  EXPECT_EQ(dana["Position"], 0);
+  EXPECT_EQ(dana["RecordIndex"], 0);
+  EXPECT_EQ(dana["Name"], "Dana Whitfield");
+  EXPECT_EQ(dana["TotalScore"], 12345);
+  EXPECT_EQ(dana["TodayScore"], 100);
+  EXPECT_EQ(dana["RoundsPlayed"], 3);
+  EXPECT_EQ(dana["RoundsAllowed"], 10);
+  EXPECT_EQ(dana["MinutesToday"], 25);
+  EXPECT_EQ(dana["LastPlayed"], "01/15/24");
+  EXPECT_EQ(json["Players"][1]["TotalScore"], 5000);
+}
+
+TEST_F(DataReportTest, JsonKeepsScoresThatAreNotWhole) {
+  Write("data/Zembrit.Dat", PlayerFileBytes({{0, "Broken", kMinusOne, kTwelveAndAHalf}}));
+  nlohmann::json json = nlohmann::json::parse(Tool({"show", "--json", dir_.string()}).Out);
+  EXPECT_EQ(json["Players"][0]["TotalScore"], -1);
+  EXPECT_EQ(json["Players"][0]["TodayScore"], 12.5);
+}
+
+// Names come from boards and copied files: code page 437 letters show as
+// themselves, control bytes as their PC glyphs, never as controls.
+TEST_F(DataReportTest, TextsAreShownAsTheirGlyphsAndNeverAsControls) {
+  Write("data/Zembrit.Dat", PlayerFileBytes({{0, "Jos\x82 \x1b[2J\"q\\\x07"}}));
+  Run text = Tool({"show", dir_.string()});
+  Run json = Tool({"show", "--json", dir_.string()});
+  for (const Run* run : {&text, &json}) {
+    ASSERT_EQ(run->Code, 0) << run->Err;
+    EXPECT_EQ(std::count_if(run->Out.begin(), run->Out.end(),
+                            [](char c) { return (static_cast<uint8_t>(c) < 0x20 && c != '\n') || c == 0x7F; }),
+              0);
+  }
+  EXPECT_NE(text.Out.find("Jos\u00e9 \u2190[2J\"q\\\u2022"), std::string::npos) << text.Out;
+  nlohmann::json parsed = nlohmann::json::parse(json.Out);
+  EXPECT_EQ(parsed["Players"][0]["Name"], "Jos\u00e9 \u2190[2J\"q\\\u2022");
+}
+
+TEST_F(DataReportTest, ReadsTheLengthByteAsTheCapacityAtMost) {
+  Write("data/Zembrit.Dat", PlayerFileBytes({{0, std::string(30, 'A'), kZero, kZero, 0, 10, 30, "Never", 200}}));
+  InstallationData data = ReadInstallation(dir_);
+  ASSERT_EQ(data.Players.size(), 1u);
+  EXPECT_EQ(data.Players[0].Name.Text(), std::string(30, 'A'));
+  EXPECT_EQ(Tool({"show", dir_.string()}).Code, 0);
+}
+
+// ---- check -------------------------------------------------------------------
+
+TEST_F(DataReportTest, CheckFindsNothingInAConsistentInstallation) {
+  WriteGoodInstallation();
+  Run run = Tool({"check", dir_.string()});
+  EXPECT_EQ(run.Code, 0) << run.Out;
+  EXPECT_NE(run.Out.find("No problems found"), std::string::npos);
+}
+
+struct Damage {
+  const char* Name;
+  void (*Apply)(const fs::path& data);
+  std::vector<std::string> Reported;  // pieces of the one line that reports it, in order
+};
+
+void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.Name; }
+
+class CheckTest : public DataReportTest, public ::testing::WithParamInterface<Damage> {};
+
+// Some line of the text holds the pieces in this order.
+bool HasLine(const std::string& text, const std::vector<std::string>& pieces) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    size_t at = 0;
+    bool all = true;
+    for (const std::string& piece : pieces) {
+      size_t found = line.find(piece, at);
+      all = all && found != std::string::npos;
+      if (!all) break;
+      at = found + piece.size();
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+void WriteTo(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+const Damage kDamages[] = {
+    {"PartialPlayerRecord",
+     [](const fs::path& data) {
+       Bytes file = PlayerFileBytes({{0, "Dana Whitfield"}, {1, "lee"}, {2, "Mo"}});
+       file.resize(500);
+       WriteTo(data / "Zembrit.Dat", file);
+     },
+     {"data/Zembrit.Dat", "500 bytes", "not a multiple", "162", "14 bytes"}},
+    {"IndexOffItsPosition",
+     [](const fs::path& data) {
+       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {5, "lee"}}));
+     },
+     {"data/Zembrit.Dat record 1", "RecordIndex is 5", "position 1"}},
+    {"NegativeIndex",
+     [](const fs::path& data) {
+       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{-1, "Dana"}}));
+     },
+     {"record 0", "RecordIndex is -1", "position 0"}},
+    {"NameLengthOverCapacity",
+     [](const fs::path& data) {
+       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kZero, 0, 10, 30, "Never", 40}}));
+     },
+     {"record 0", "Name", "length byte of 40", "capacity of 30"}},
+    {"LastPlayedLengthOverCapacity",
+     [](const fs::path& data) {
+       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kZero, 0, 10, 30, "01/15/24", -1, 9}}));
+     },
+     {"record 0", "LastPlayed", "length byte of 9", "capacity of 8"}},
+    {"NegativeTotalScore",
+     [](const fs::path& data) {
+       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kMinusOne}}));
+     },
+     {"record 0", "TotalScore", "negative", "-1"}},
+    {"TodayScoreNotWhole",
+     [](const fs::path& data) {
+       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kTwelveAndAHalf}}));
+     },
+     {"record 0", "TodayScore", "not a whole number", "12.5"}},
+    {"SameNameInAnotherCase",
+     [](const fs::path& data) {
+       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {1, "lee"}, {2, "DANA whitfield"}}));
+     },
+     {"record 2", "DANA whitfield", "record 0", "Dana Whitfield"}},
+    {"SameFirstThirtyCharacters",
+     [](const fs::path& data) {
+       // The second one's length byte says 40: it reads as its first 30.
+       WriteTo(data / "Zembrit.Dat",
+               PlayerFileBytes(
+                   {{0, std::string(30, 'x')}, {1, std::string(30, 'X'), kZero, kZero, 0, 10, 30, "Never", 40}}));
+     },
+     {"record 1", "also record 0"}},
+    {"TopTenNameOverCapacity",
+     [](const fs::path& data) {
+       Bytes table = TableBytes({{"Dana", k100}});
+       table[31 * 3] = 31;
+       WriteTo(data / "HighScor.Dat", table);
+     },
+     {"data/HighScor.Dat place 4", "Name", "length byte of 31"}},
+    {"TopTenNegativeScore",
+     [](const fs::path& data) {
+       WriteTo(data / "HighScor.Dat", TableBytes({{"Dana", kMinusOne}}));
+     },
+     {"data/HighScor.Dat place 1", "Score", "negative"}},
+    {"TopTenWithoutAWholeRecord",
+     [](const fs::path& data) { WriteTo(data / "HighScor.Dat", {}); },
+     {"data/HighScor.Dat", "no whole record", "0 bytes"}},
+    {"TopTenPartialRecord",
+     [](const fs::path& data) {
+       Bytes table = TableBytes({});
+       table.resize(500);
+       WriteTo(data / "HighScor.Dat", table);
+     },
+     {"data/HighScor.Dat", "500 bytes", "not a multiple", "470"}},
+    {"StatsLastDayOverCapacity",
+     [](const fs::path& data) {
+       Stats stats;
+       stats.LastDayLength = 11;
+       WriteTo(data / "Stats.Dat", StatsBytes(stats));
+     },
+     {"data/Stats.Dat", "LastDay", "length byte of 11", "capacity of 10"}},
+    {"StatsHighScoreNotWhole",
+     [](const fs::path& data) {
+       Stats stats;
+       stats.High = kAHalf;
+       WriteTo(data / "Stats.Dat", StatsBytes(stats));
+     },
+     {"data/Stats.Dat", "TodayHighScore", "not a whole number", "0.5"}},
+    {"StatsTwoRecords",
+     [](const fs::path& data) {
+       Bytes stats = StatsBytes({});
+       Bytes twice = stats;
+       twice.insert(twice.end(), stats.begin(), stats.end());
+       WriteTo(data / "Stats.Dat", twice);
+     },
+     {"data/Stats.Dat", "holds 2 records"}},
+    {"HallMonthOverCapacity",
+     [](const fs::path& data) { WriteTo(data / "HallFame.Dat", HallBytes("Mar", {}, 4)); },
+     {"data/HallFame.Dat", "Month", "length byte of 4", "capacity of 3"}},
+    {"HallNegativeScore",
+     [](const fs::path& data) {
+       WriteTo(data / "HallFame.Dat", HallBytes("Mar", {{7, {"Dana", kMinusOne}}}));
+     },
+     {"data/HallFame.Dat Jul", "Score", "negative"}},
+    {"TwoSpellingsOfOneFile",
+     [](const fs::path& data) {
+       WriteTo(data / "ZEMBRIT.DAT", PlayerFileBytes({{0, "Dana Whitfield"}}));
+     },
+     {"data/ZEMBRIT.DAT", "another spelling", "data/Zembrit.Dat"}},
+};
+
+TEST_P(CheckTest, ReportsTheInconsistency) {
+  WriteGoodInstallation();
+  GetParam().Apply(dir_ / "data");
+  Run run = Tool({"check", dir_.string()});
+  EXPECT_EQ(run.Code, 1) << run.Out << run.Err;
+  EXPECT_TRUE(HasLine(run.Out, GetParam().Reported)) << run.Out;
+  EXPECT_NE(run.Out.find("found."), std::string::npos) << run.Out;
+  EXPECT_EQ(Tool({"show", dir_.string()}).Code, 0) << "show shows damaged files too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, CheckTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(DataReportTest, CheckReportsEveryProblemItFinds) {
+  Write("data/Zembrit.Dat", PlayerFileBytes({{3, "Dana", kMinusOne}, {1, "dana", kZero, kTwelveAndAHalf}}));
+  std::vector<std::string> problems = CheckInstallation(ReadInstallation(dir_));
+  auto reported = [&](std::string_view a, std::string_view b) {
+    return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+      return p.find(a) != std::string::npos && p.find(b) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(reported("record 0", "RecordIndex is 3"));
+  EXPECT_TRUE(reported("record 0", "TotalScore is negative"));
+  EXPECT_TRUE(reported("record 1", "TodayScore is not a whole number"));
+  EXPECT_TRUE(reported("record 1", "also record 0"));
+  EXPECT_FALSE(reported("record 1", "RecordIndex"));
+}
+
+// ---- Damaged files of every shape --------------------------------------------
+
+TEST_F(DataReportTest, ReadsEveryLengthOfThePlayerFile) {
+  Bytes full = PlayerFileBytes({{0, "Dana Whitfield", k12345}, {1, "lee", k100}});
+  for (size_t length = 0; length <= full.size(); ++length) {
+    Write("data/Zembrit.Dat", Bytes(full.begin(), full.begin() + static_cast<long>(length)));
+    InstallationData data = ReadInstallation(dir_);
+    EXPECT_EQ(data.Players.size(), length / 162) << length;
+    bool partial = length % 162 != 0;
+    EXPECT_EQ(Tool({"check", dir_.string()}).Code, partial ? 1 : 0) << length;
+  }
+}
+
+TEST_F(DataReportTest, EveryFlippedByteIsShownOrReportedWithoutFault) {
+  WriteGoodInstallation();
+  for (const char* name : {"Zembrit.Dat", "HighScor.Dat", "Stats.Dat", "HallFame.Dat"}) {
+    fs::path path = dir_ / "data" / name;
+    std::ifstream in(path, std::ios::binary);
+    Bytes original((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    for (size_t i = 0; i < original.size(); ++i) {
+      Bytes flipped = original;
+      flipped[i] ^= 0xFF;
+      WriteTo(path, flipped);
+      InstallationData data = ReadInstallation(dir_);
+      std::string text = ShowText(data);
+      EXPECT_TRUE(nlohmann::json::accept(ShowJson(data))) << name << " byte " << i;
+      static_cast<void>(CheckInstallation(data));
+      ASSERT_EQ(text.find('\x1b'), std::string::npos) << name << " byte " << i;
+    }
+    WriteTo(path, original);
+  }
+}
+
+// ---- Reading only ------------------------------------------------------------
+
+TEST_F(DataReportTest, NeitherCommandChangesOrCreatesAnything) {
+  WriteGoodInstallation();
+  Write("data/busy.$$$", {'B', 'U', 'S', 'Y', '\r', '\n'});  // another node's lock: neither waited for nor touched
+  auto before = Snapshot();
+  EXPECT_EQ(Tool({"show", dir_.string()}).Code, 0);
+  EXPECT_EQ(Tool({"show", "--json", dir_.string()}).Code, 0);
+  EXPECT_EQ(Tool({"check", dir_.string()}).Code, 0);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// ---- Usage and unreadable directories ----------------------------------------
+
+TEST_F(DataReportTest, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"frobnicate"}, {"show", "a", "b"}, {"check", "--json"}, {"show", "--bogus"}, {"--json"},
+  };
+  for (const auto& args : cases) {
+    Run run = Tool(args);
+    EXPECT_EQ(run.Code, 2) << testing::PrintToString(args);
+    EXPECT_NE(run.Err.find("Usage: zembrit-data"), std::string::npos);
+    EXPECT_EQ(run.Out, "");
+  }
+  Run help = Tool({"--help"});
+  EXPECT_EQ(help.Code, 0);
+  EXPECT_NE(help.Out.find("Usage: zembrit-data"), std::string::npos);
+}
+
+TEST_F(DataReportTest, UnreadableInstallationsExitWithTwoAndSayWhy) {
+  fs::create_directories(dir_ / "nodata");
+  std::ofstream(dir_ / "plainfile") << "x";
+  fs::create_directories(dir_ / "statsdir" / "data" / "Stats.Dat");
+  struct Case {
+    fs::path Directory;
+    std::string Says;
+  };
+  const Case cases[] = {
+      {dir_ / "missing", "no such directory"},
+      {dir_ / "plainfile", "is not a directory"},
+      {dir_ / "nodata", "holds no data directory"},
+      {dir_ / "statsdir", "Stats.Dat is not a file"},
+  };
+  for (const Case& c : cases) {
+    for (const char* command : {"show", "check"}) {
+      Run run = Tool({command, c.Directory.string()});
+      EXPECT_EQ(run.Code, 2) << command << " " << c.Directory;
+      EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+      EXPECT_EQ(run.Out, "");
+    }
+  }
+}
+
+// ---- The built program ---------------------------------------------------------
+
+class DataToolProcessTest : public DataReportTest {
+ protected:
+  // Runs the binary in a directory, its output collected beside the installation.
+  Run Program(const std::string& arguments, const fs::path& workingDirectory) {
+    fs::path out = dir_.string() + ".out";
+    fs::path err = dir_.string() + ".err";
+    std::string command = "cd '" + workingDirectory.string() + "' && '" + ZEMBRIT_DATA_BINARY + "' " + arguments +
+                          " >'" + out.string() + "' 2>'" + err.string() + "'";
+    int status = std::system(command.c_str());
+    Run run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(DataToolProcessTest, ShowsChecksAndFailsAsTheSysopSeesIt) {
+  WriteGoodInstallation();
+  auto before = Snapshot();
+
+  Run show = Program("show", dir_);  // the current directory by default
+  EXPECT_EQ(show.Code, 0) << show.Err;
+  EXPECT_NE(show.Out.find("Dana Whitfield"), std::string::npos);
+
+  Run json = Program("show --json '" + dir_.string() + "'", "/");
+  ASSERT_EQ(json.Code, 0) << json.Err;
+  EXPECT_EQ(nlohmann::json::parse(json.Out)["Players"][1]["Name"], "lee");
+
+  EXPECT_EQ(Program("check", dir_).Code, 0);
+  EXPECT_EQ(Snapshot(), before);
+
+  Write("data/Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {0, "lee"}}));
+  Run check = Program("check", dir_);
+  EXPECT_EQ(check.Code, 1);
+  EXPECT_NE(check.Out.find("RecordIndex is 0 but the record is at position 1"), std::string::npos) << check.Out;
+
+  Run missing = Program("show '" + (dir_ / "nowhere").string() + "'", "/");
+  EXPECT_EQ(missing.Code, 2);
+  EXPECT_NE(missing.Err.find("no such directory"), std::string::npos);
+  EXPECT_EQ(missing.Out, "");
+
+  EXPECT_EQ(Program("", "/").Code, 2);
+}
+
+}  // namespace
+}  // namespace records

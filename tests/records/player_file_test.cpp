@@ -1,0 +1,446 @@
+// The player file on the simulated host, in a directory of its own per
+// test, against files written byte by byte from the record layout.
+#include "records/player_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "door/door_session.h"
+#include "door/program_end.h"
+#include "records/busy_lock.h"
+#include "records/data_files.h"
+#include "support/door_fixture.h"
+
+namespace records {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A whole-number score as the 6-byte number stores it.
+std::string WholeScore(uint32_t n) {
+  std::string bytes(6, '\0');
+  if (n == 0) return bytes;
+  int top = 31 - std::countl_zero(n);
+  uint64_t field = (uint64_t{n} << (39 - top)) & ((uint64_t{1} << 39) - 1);
+  bytes[0] = static_cast<char>(129 + top);
+  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<char>(field >> (8 * i));
+  return bytes;
+}
+
+void PutLittleEndian(std::string& bytes, size_t offset, int64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<char>(static_cast<uint64_t>(value) >> (8 * i));
+}
+
+void PutCounted(std::string& bytes, size_t offset, std::string_view text) {
+  bytes[offset] = static_cast<char>(text.size());
+  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
+}
+
+struct StoredPlayer {
+  int32_t RecordIndex = 0;
+  std::string Name;
+  uint32_t Total = 0;
+  uint32_t Today = 0;
+  int16_t Played = 0;
+  int16_t Allowed = 0;
+  int16_t Minutes = 0;
+  std::string LastPlayed = "Never";
+  char Fill = 0;  // the bytes after each text and the reserved bytes
+};
+
+// The 162 bytes of a player record, laid out from the offset table.
+std::string PlayerBytes(const StoredPlayer& p) {
+  std::string bytes(162, p.Fill);
+  PutLittleEndian(bytes, 0, p.RecordIndex, 4);
+  PutCounted(bytes, 4, p.Name);
+  bytes.replace(35, 6, WholeScore(p.Total));
+  bytes.replace(41, 6, WholeScore(p.Today));
+  PutLittleEndian(bytes, 47, p.Played, 2);
+  PutLittleEndian(bytes, 49, p.Allowed, 2);
+  PutLittleEndian(bytes, 51, p.Minutes, 2);
+  PutCounted(bytes, 53, p.LastPlayed);
+  return bytes;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Spit(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Record(const std::string& file, int index) { return file.substr(static_cast<size_t>(index) * 162, 162); }
+
+// A directory of its own for every test, with an empty data directory.
+class PlayerFileTest : public door::DoorTest {
+ protected:
+  PlayerFileTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
+                       std::to_string(std::random_device{}());
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+    home_ = fs::current_path();
+    fs::current_path(dir_);
+    ResetPlayerFile();
+    CallerAt(2400);
+    TakeSent();
+  }
+  ~PlayerFileTest() override {
+    door::UseHost(host);
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+    ResetPlayerFile();
+  }
+
+  void WritePlayers(const std::vector<StoredPlayer>& players, std::string_view tail = "") {
+    std::string bytes;
+    for (const StoredPlayer& p : players) bytes += PlayerBytes(p);
+    Spit(kPlayerFile, bytes + std::string(tail));
+  }
+  std::string PlayerFile() { return Slurp(kPlayerFile); }
+  bool LockLeft() { return fs::exists(kBusyFile); }
+
+  fs::path dir_;
+  fs::path home_;
+};
+
+std::vector<StoredPlayer> FourPlayers() {
+  return {
+      {0, "Ann Other", 1200, 300, 4, 10, 21, "09/29/94", 0},
+      {1, "John Smith", 12345, 500, 2, 11, 30, "09/30/94", 0},
+      {2, "Dave Player", 700, 0, 0, 10, 17, "09/28/94", 0},
+      {3, "A Rather Long Name Of A Caller", 5000, 5000, 10, 10, 0, "09/30/94", '\x5a'},
+  };
+}
+
+TEST_F(PlayerFileTest, NoFileMakesTheCallerRecordZero) {
+  fs::remove(kPlayerFile);
+  door::DoorSession.UserName = "First Caller";
+  FindOrAddPlayer();
+  EXPECT_EQ(PlayerFile(), PlayerBytes({0, "First Caller", 0, 0, 0, 0, 30, "Never", 0}));
+  EXPECT_EQ(Players.PlayerCount, 1);
+  EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 0);
+  EXPECT_EQ(Players.CurrentPlayer.MinutesToday, 30);
+  EXPECT_EQ(Players.CurrentPlayer.LastPlayed.Text(), "Never");
+  EXPECT_FALSE(LockLeft());
+  EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(PlayerFileTest, CallerFoundInEitherCaseAndNothingWritten) {
+  WritePlayers(FourPlayers());
+  const std::string before = PlayerFile();
+  door::DoorSession.UserName = "john smith";
+  FindOrAddPlayer();
+  const PlayerRecord& p = Players.CurrentPlayer;
+  EXPECT_EQ(p.RecordIndex, 1);
+  EXPECT_EQ(p.Name.Text(), "John Smith");  // as stored
+  EXPECT_EQ(p.TotalScore.Value(), 12345);
+  EXPECT_EQ(p.TodayScore.Value(), 500);
+  EXPECT_EQ(p.RoundsPlayed, 2);
+  EXPECT_EQ(p.RoundsAllowed, 11);
+  EXPECT_EQ(p.MinutesToday, 30);
+  EXPECT_EQ(p.LastPlayed.Text(), "09/30/94");
+  EXPECT_EQ(Players.PlayerCount, 4);
+  EXPECT_EQ(PlayerFile(), before);
+}
+
+TEST_F(PlayerFileTest, OfTwoNamesDifferingInCaseTheFirstIsFound) {
+  WritePlayers({{0, "Ann Other"}, {1, "MARY JONES", 100}, {2, "Mary Jones", 200}, {3, "mary jones", 300}});
+  door::DoorSession.UserName = "Mary jones";
+  FindOrAddPlayer();
+  EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 1);
+  EXPECT_EQ(Players.CurrentPlayer.Name.Text(), "MARY JONES");
+}
+
+TEST_F(PlayerFileTest, NewCallerIsAppendedAfterFourRecords) {
+  WritePlayers(FourPlayers());
+  const std::string before = PlayerFile();
+  door::DoorSession.UserName = "Zed";
+  FindOrAddPlayer();
+  EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 4);
+  EXPECT_EQ(Players.PlayerCount, 5);
+  const std::string after = PlayerFile();
+  ASSERT_EQ(after.size(), 5u * 162);
+  EXPECT_EQ(after.substr(0, 4 * 162), before);
+  // The new record starts from the last one read, as it always has: the
+  // reserved bytes and the bytes after each new text come from record 3.
+  std::string expected = PlayerBytes({4, "Zed", 0, 0, 0, 0, 30, "Never", '\x5a'});
+  expected.replace(4 + 1 + 3, 27, Record(before, 3).substr(4 + 1 + 3, 27));
+  expected.replace(53 + 1 + 5, 3, Record(before, 3).substr(53 + 1 + 5, 3));
+  EXPECT_EQ(Record(after, 4), expected);
+  EXPECT_FALSE(LockLeft());
+}
+
+TEST_F(PlayerFileTest, LongNameFindsItsOwnRecord) {
+  const std::string name = "Bartholomew Fitzgerald-Smythe the Third";  // 39 characters
+  door::DoorSession.UserName = name;
+  FindOrAddPlayer();
+  EXPECT_EQ(Players.CurrentPlayer.Name.Text(), name.substr(0, 30));
+  for (int visit = 0; visit < 2; ++visit) {
+    ResetPlayerFile();
+    // So does any name beginning with the same 30 characters.
+    door::DoorSession.UserName = visit == 0 ? name : name.substr(0, 30) + "s cousin";
+    FindOrAddPlayer();
+    EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 0);
+    EXPECT_EQ(Players.PlayerCount, 1);
+  }
+  EXPECT_EQ(PlayerFile().size(), 162u);
+}
+
+TEST_F(PlayerFileTest, DamagedRecordIndexIsCorrectedAndNeverMovesTheWrite) {
+  for (int32_t damaged : {0, 3, 7, -1, 70000, INT32_MIN}) {
+    SCOPED_TRACE(damaged);
+    WritePlayers({{0, "Ann Other", 100}, {damaged, "John Smith", 200}, {2, "Dave Player", 300}});
+    const std::string before = PlayerFile();
+    door::DoorSession.UserName = "John Smith";
+    FindOrAddPlayer();
+    ASSERT_EQ(Players.CurrentPlayer.RecordIndex, 1);
+    Players.CurrentPlayer.TotalScore = Real6{{0x89, 0, 0, 0, 0, 0x7A}};  // 500
+    WritePlayer(Players.CurrentPlayer);
+    const std::string after = PlayerFile();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(Record(after, 0), Record(before, 0));
+    EXPECT_EQ(Record(after, 1), PlayerBytes({1, "John Smith", 500}));
+    EXPECT_EQ(Record(after, 2), Record(before, 2));
+
+    PlayerRecord read;
+    ReadPlayer(2, read);  // positions count from 1
+    EXPECT_EQ(read.RecordIndex, 1);
+  }
+}
+
+TEST_F(PlayerFileTest, PartialTrailingRecordIsNotCountedAndIsOverwritten) {
+  WritePlayers({{0, "Ann Other"}, {1, "John Smith"}, {2, "Dave Player"}}, std::string(14, '\x77'));
+  ASSERT_EQ(PlayerFile().size(), 500u);
+  CountPlayers();
+  EXPECT_EQ(Players.PlayerCount, 3);
+  door::DoorSession.UserName = "New Caller";
+  FindOrAddPlayer();
+  EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 3);
+  EXPECT_EQ(Players.PlayerCount, 4);
+  const std::string after = PlayerFile();
+  ASSERT_EQ(after.size(), 4u * 162);
+  EXPECT_EQ(after.substr(486, 4), std::string("\x03\0\0\0", 4));  // record 3 starts at byte 486
+  EXPECT_EQ(after.substr(486 + 4, 11), std::string("\x0aNew Caller"));
+}
+
+TEST_F(PlayerFileTest, FileWithNoWholeRecordEndsTheProgramWithError100) {
+  for (size_t size : {0, 1, 161}) {
+    SCOPED_TRACE(size);
+    Spit(kPlayerFile, std::string(size, 'x'));
+    door::DoorSession.UserName = "Anyone";
+    try {
+      FindOrAddPlayer();
+      ADD_FAILURE() << "no error";
+    } catch (const door::RunTimeError& error) {
+      EXPECT_EQ(error.Code, 100);
+    }
+    EXPECT_EQ(PlayerFile().size(), size);
+    EXPECT_FALSE(LockLeft());
+  }
+}
+
+TEST_F(PlayerFileTest, MissingDataDirectoryEndsTheProgram) {
+  fs::remove_all("data");
+  door::DoorSession.UserName = "Anyone";
+  try {
+    FindOrAddPlayer();
+    ADD_FAILURE() << "no error";
+  } catch (const door::RunTimeError& error) {
+    EXPECT_EQ(error.Code, ENOENT);
+  }
+  EXPECT_FALSE(fs::exists("data"));
+}
+
+TEST_F(PlayerFileTest, CountPlayersOfAMissingFileIsZero) {
+  Players.PlayerCount = 9;
+  fs::remove(kPlayerFile);
+  CountPlayers();
+  EXPECT_EQ(Players.PlayerCount, 0);
+  EXPECT_FALSE(fs::exists(kPlayerFile));
+}
+
+TEST_F(PlayerFileTest, ReadsAndWritesThatFailEndTheProgram) {
+  WritePlayers({{0, "Ann Other"}});
+  PlayerRecord record;
+  try {
+    ReadPlayer(2, record);
+    ADD_FAILURE() << "no error";
+  } catch (const door::RunTimeError& error) {
+    EXPECT_EQ(error.Code, 100);
+  }
+  // A file another node removed is not recreated with a gap before the record.
+  fs::remove(kPlayerFile);
+  record.RecordIndex = 5;
+  try {
+    WritePlayer(record);
+    ADD_FAILURE() << "no error";
+  } catch (const door::RunTimeError& error) {
+    EXPECT_EQ(error.Code, ENOENT);
+  }
+  EXPECT_FALSE(fs::exists(kPlayerFile));
+  EXPECT_FALSE(LockLeft());
+}
+
+TEST_F(PlayerFileTest, ReadThenWriteGivesBackTheSameBytes) {
+  std::vector<StoredPlayer> players = FourPlayers();
+  std::string file;
+  for (StoredPlayer& p : players) {
+    p.Fill = '\xa5';
+    file += PlayerBytes(p);
+  }
+  file[3 * 162 + 4] = '\x40';  // a length beyond the name's capacity
+  Spit(kPlayerFile, file);
+  for (int position = 1; position <= 4; ++position) {
+    PlayerRecord record;
+    ReadPlayer(position, record);
+    WritePlayer(record);
+  }
+  EXPECT_EQ(PlayerFile(), file);
+}
+
+TEST_F(PlayerFileTest, InitPlayerKeepsTheReservedBytesAndCutsTheName) {
+  Players.CurrentPlayer.Reserved.fill(0x42);
+  Players.CurrentPlayer.TotalScore = Real6{{0x81, 0, 0, 0, 0, 0}};
+  Players.CurrentPlayer.RoundsPlayed = 7;
+  door::DoorSession.UserName = std::string(40, 'N');
+  InitPlayer(12);
+  const PlayerRecord& p = Players.CurrentPlayer;
+  EXPECT_EQ(p.RecordIndex, 12);
+  EXPECT_EQ(p.Name.Text(), std::string(30, 'N'));
+  EXPECT_EQ(p.TotalScore.Bytes, (std::array<uint8_t, 6>{}));
+  EXPECT_EQ(p.RoundsPlayed, 0);
+  EXPECT_EQ(p.MinutesToday, 30);
+  EXPECT_EQ(p.Reserved[0], 0x42);
+  EXPECT_EQ(p.Reserved[99], 0x42);
+}
+
+TEST_F(PlayerFileTest, LockLeftBehindCostsFiveSecondsShowsNothingAndIsGone) {
+  WritePlayers(FourPlayers());
+  struct Case {
+    const char* What;
+    std::function<void()> Run;
+  };
+  const Case cases[] = {
+      {"WritePlayer",
+       [] {
+         PlayerRecord record;
+         ReadPlayer(3, record);
+         WritePlayer(record);
+       }},
+      {"FindOrAddPlayer of a new caller",
+       [] {
+         door::DoorSession.UserName = "Someone New";
+         FindOrAddPlayer();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Spit(kBusyFile, "BUSY BUSY BUSY\r\n");
+    const uint64_t waitedBefore = host.WaitedMs();
+    c.Run();
+    EXPECT_GE(host.WaitedMs() - waitedBefore, 5000u);
+    EXPECT_EQ(TakeSent(), "");
+    EXPECT_FALSE(LockLeft());
+  }
+  EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 4);
+}
+
+// A host on which another node does something while this one waits for the lock.
+class NodeMeanwhileHost : public door::SimHost {
+ public:
+  std::function<void()> Meanwhile;
+  void Delay(int ms) override {
+    if (Meanwhile) {
+      std::function<void()> now = std::move(Meanwhile);
+      Meanwhile = nullptr;
+      now();
+    }
+    SimHost::Delay(ms);
+  }
+};
+
+TEST_F(PlayerFileTest, RecordsAddedByAnotherNodeWhileWaitingForTheLockAreSearched) {
+  const std::vector<StoredPlayer> two = {{0, "Ann Other"}, {1, "John Smith"}};
+  struct Case {
+    const char* What;
+    std::vector<StoredPlayer> Before;          // the file when this node looks
+    std::vector<StoredPlayer> ThereMeanwhile;  // the file when the other node lets go
+    int32_t ExpectedIndex;
+    size_t ExpectedRecords;
+  };
+  const Case cases[] = {
+      {"the caller appended by another node", two, {{0, "Ann Other"}, {1, "John Smith"}, {2, "Caller"}}, 2, 3},
+      {"someone else appended", two, {{0, "Ann Other"}, {1, "John Smith"}, {2, "Other"}}, 3, 4},
+      {"the file emptied and refilled", two, {{0, "Other"}}, 1, 2},
+      {"the file emptied and the caller added", two, {{0, "caller"}}, 0, 1},
+      {"the file being created by another node", {}, {{0, "Other"}}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WritePlayers(c.Before);
+    Spit(kBusyFile, "BUSY BUSY BUSY\r\n");
+    NodeMeanwhileHost other;
+    other.Meanwhile = [&] {
+      WritePlayers(c.ThereMeanwhile);
+      fs::remove(kBusyFile);
+    };
+    door::UseHost(other);
+    door::DoorSession.UserName = "CALLER";
+    FindOrAddPlayer();
+    door::UseHost(host);
+    EXPECT_EQ(Players.CurrentPlayer.RecordIndex, c.ExpectedIndex);
+    EXPECT_EQ(Players.PlayerCount, static_cast<int32_t>(c.ExpectedRecords));
+    EXPECT_EQ(PlayerFile().size(), c.ExpectedRecords * 162);
+    EXPECT_LT(other.WaitedMs(), 5000u);  // a live lock costs only as long as it is held
+    EXPECT_FALSE(LockLeft());
+  }
+}
+
+TEST(SameName, FirstThirtyCharactersLettersInEitherCase) {
+  const std::string thirty = "Abcdefghij Klmnopqrst Uvwxyz 1";
+  struct Case {
+    std::string Stored;
+    std::string Caller;
+    bool Same;
+  };
+  const Case cases[] = {
+      {"John Smith", "john smith", true},
+      {"John Smith", "JOHN SMITH", true},
+      {"John Smith", "John Smith ", false},
+      {"John Smith", "Jon Smith", false},
+      {"", "", true},
+      {"", "A", false},
+      {thirty, thirty + "ignored", true},
+      {thirty, "abcdefghij klmnopqrst uvwxyz 1 and more", true},
+      {thirty, thirty.substr(0, 29), false},
+      {thirty.substr(0, 29) + "2", thirty + "x", false},
+      {"J\x81rgen", "J\x81RGEN", true},   // only the letters a-z change case
+      {"J\x81rgen", "J\x9aRGEN", false},  // code page 437 letters are not folded
+      {"O'Neil-99", "o'neil-99", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameName(c.Stored, c.Caller), c.Same) << c.Stored << " / " << c.Caller;
+  }
+}
+
+}  // namespace
+}  // namespace records
