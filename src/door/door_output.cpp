@@ -61,7 +61,9 @@ void DoorSetColor(int16_t foreground, int16_t background) {
 }
 
 void DoorClearScreen() {
-  DoorWrite(DoorSession.AnsiEnabled ? "\x1b[2J" : "\x0c");
+  // A BBS terminal homes the cursor on ESC[2J, as the local screen does; an
+  // xterm-like one leaves it where it was, so the home is sent as well.
+  DoorWrite(DoorSession.AnsiEnabled ? "\x1b[2J\x1b[H" : "\x0c");
   DrawStatusLine(false);
 }
 

@@ -2,15 +2,72 @@
 
 #include <string>
 
-#include "door/door_input.h"
 #include "door/door_session.h"
+#include "door/status_line.h"
+#include "game/dice.h"
+#include "game/menus.h"
+#include "game/screens.h"
+#include "records/bulletin.h"
+#include "records/busy_lock.h"
+#include "records/daily_stats.h"
+#include "records/high_scores.h"
+#include "records/player_file.h"
 
 namespace game {
 
-void RunVisit() {
+namespace {
+
+// Up to the ANSI check: nothing here reads or writes a record except the
+// removal of a lock file an earlier run left behind.
+void StartVisit() {
   door::DoorSession.StatusTitle = std::string(ProductName) + "  " + std::string(VersionText);
-  // The game itself is not here yet: the visit waits for one key.
-  door::DoorReadKey();
+  TidyInstallation();
+  records::TopTen.RebuildingHighScores = false;
+  records::ClearBusy();
+  // A Ctrl-Break on the local keyboard never stops the door here: the
+  // terminal host takes the keyboard raw, so there is nothing to switch off.
+  ContinueVisit = true;
+}
+
+// The day's bookkeeping; a caller out of rounds or minutes has seen the
+// notice and goes straight to the closing menu.
+void BringRecordsUpToDate() {
+  if (!records::StartOfVisit()) ContinueVisit = false;
+  SeedDiceFromClock();
+}
+
+// The game itself, when the caller may play today. The test is made once:
+// the play loop clearing ContinueVisit does not skip the day's high score.
+void Play() {
+  if (!ContinueVisit) return;
+  records::FindOrAddPlayer();
+  MainMenu();
+  records::RecordDailyHigh();
+}
+
+// Every visit that reached the records leaves through here.
+void CloseVisit() {
+  ClosingMenu();
+  records::PlayerRecord& player = records::Players.CurrentPlayer;
+  player.MinutesToday = door::MinutesLeft();
+  records::WritePlayer(player);
+  records::ShowWritingBulletins();
+  records::WriteTopTenBulletin();
+}
+
+}  // namespace
+
+void RunVisit() {
+  StartVisit();
+  ContinueVisit = CheckAnsi();
+  if (ContinueVisit) {
+    ShowStartupInfo();
+    ShowTitle();
+    BringRecordsUpToDate();
+    Play();
+    CloseVisit();
+  }
+  ShowFarewell();
 }
 
 }  // namespace game

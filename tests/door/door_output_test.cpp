@@ -93,7 +93,7 @@ TEST_F(DoorOutputTest, ClearScreenClearsTheMainWindowAndRedrawsTheStatusLine) {
   DoorWrite("junk");
   TakeSent();
   DoorClearScreen();
-  EXPECT_EQ(TakeSent(), "\x1b[2J");
+  EXPECT_EQ(TakeSent(), "\x1b[2J\x1b[H");
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(24).substr(0, 4), " Pat");
 }

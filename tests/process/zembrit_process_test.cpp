@@ -156,12 +156,12 @@ TEST(ZembritProcess, LocalLogonOnATerminalEndsWithTheQuitKey) {
   fs::remove_all(dir);
 }
 
-TEST(ZembritProcess, ReadsTheDropFileAndEndsOnAKey) {
+TEST(ZembritProcess, ReadsTheDropFileAndEndsOnTheQuitKey) {
   fs::path dir = MakeInstallation("dropfile");
   PtyDoor door(dir, {"zembrit.cfg"});
   ASSERT_TRUE(door.WaitFor("Dana Whitfield")) << door.ScreenText();
   EXPECT_NE(door.Row(25).find("Security Level: 30"), std::string::npos);
-  door.Type("x");
+  door.Type("\x1b[20~");  // F9
   EXPECT_EQ(door.Wait(), 0);
   fs::remove_all(dir);
 }

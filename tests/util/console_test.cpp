@@ -118,7 +118,7 @@ TEST_F(ConsoleTest, GetChoiceFindsTheKeyAndIgnoresOthers) {
 
 TEST_F(ConsoleTest, ClearScreenSetsWhiteFirst) {
   ClearScreen();
-  EXPECT_EQ(TakeSent(), "\x1b[0;1;37;40m\x1b[2J");
+  EXPECT_EQ(TakeSent(), "\x1b[0;1;37;40m\x1b[2J\x1b[H");
 }
 
 }  // namespace

@@ -1,0 +1,430 @@
+#include "game/board.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "door/door_output.h"
+#include "door/door_session.h"
+#include "door/status_line.h"
+#include "records/daily_stats.h"
+#include "records/player_file.h"
+#include "util/console.h"
+#include "util/dates.h"
+#include "util/text_format.h"
+
+namespace game {
+
+namespace {
+
+// ---- Colours (PC attributes: foreground | background << 4) ----------------
+
+constexpr uint8_t kBlue = 0x01;
+constexpr uint8_t kGreen = 0x02;
+constexpr uint8_t kCyan = 0x03;
+constexpr uint8_t kRed = 0x04;
+constexpr uint8_t kLightBlue = 0x09;
+constexpr uint8_t kLightGreen = 0x0A;
+constexpr uint8_t kLightCyan = 0x0B;
+constexpr uint8_t kLightRed = 0x0C;
+constexpr uint8_t kYellow = 0x0E;
+constexpr uint8_t kWhite = 0x0F;
+constexpr uint8_t kCyanGap = 0x33;   // blanks on cyan, where a panel goes
+constexpr uint8_t kDieLight = 0x7F;  // white on grey: the lit edges
+constexpr uint8_t kDieDark = 0x70;   // black on grey: the shadowed edges and pips
+
+// ---- Glyphs (code page 437) --------------------------------------------------
+
+constexpr std::string_view kThinLine = "\xC4";  // ─
+constexpr std::string_view kLightShade = "\xB0";  // ░
+constexpr std::array<char, 4> kShadeRamp = {'\xB0', '\xB1', '\xB2', '\xDB'};  // ░ ▒ ▓ █
+constexpr int kShadeStep = 6;  // cells from one shade to the next darker one
+constexpr char kPip = '\xFE';  // ■
+
+// ---- One die -------------------------------------------------------------------
+
+constexpr int kDieWidth = 11;
+constexpr int kDieHeight = 5;
+
+// The three interior rows of faces 0 (blank) to 6, 'o' for a pip: pips
+// stand at column offsets 2, 5 and 8 of the die.
+constexpr std::string_view kFacePips[7][3] = {
+    {"         ", "         ", "         "},
+    {"         ", "    o    ", "         "},
+    {" o       ", "         ", "       o "},
+    {" o       ", "    o    ", "       o "},
+    {" o     o ", "         ", " o     o "},
+    {" o     o ", "    o    ", " o     o "},
+    {" o     o ", " o     o ", " o     o "},
+};
+
+// A row of a die: its lit part (white on grey) then its shadowed part
+// (black on grey), so the top and left edges are light and the bottom and
+// right edges dark.
+struct DieRowCells {
+  std::string Light;
+  std::string Dark;
+};
+
+std::string Repeated(std::string_view text, int count) {
+  std::string result;
+  for (int i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+DieRowCells DieRowOf(int face, int row) {
+  const std::string bar = Repeated(kThinLine, kDieWidth - 2);
+  if (row == 0) return {"\xDA" + bar, "\xBF"};               // ┌─────────┐
+  if (row == kDieHeight - 1) return {"\xC0", bar + "\xD9"};  // └─────────┘
+  std::string interior(kFacePips[face][row - 1]);
+  std::replace(interior.begin(), interior.end(), 'o', kPip);
+  return {"\xB3", interior + "\xB3"};  // │ ... │
+}
+
+// ---- The board's art: each screen row a list of pieces -------------------
+
+enum class Paint : uint8_t {
+  kText,      // Text, Count times, in Attr
+  kShade,     // a cyan ramp Count cells wide, darkest in its middle
+  kBlankDie,  // row DieRow of a blank die
+};
+
+constexpr int kNext = 0;  // a piece's column: right after the piece before
+
+struct Piece {
+  Paint What = Paint::kText;
+  int Column = kNext;
+  uint8_t Attr = 0;
+  std::string_view Text;
+  int Count = 1;
+  int DieRow = 0;
+};
+
+constexpr Piece Text(int column, uint8_t attr, std::string_view text, int count = 1) {
+  return {Paint::kText, column, attr, text, count, 0};
+}
+constexpr Piece Then(uint8_t attr, std::string_view text) { return Text(kNext, attr, text); }
+constexpr Piece Rule(int column, uint8_t attr, int length) { return Text(column, attr, kThinLine, length); }
+constexpr Piece Shade(int first, int last) { return {Paint::kShade, first, kCyan, {}, last - first + 1, 0}; }
+constexpr Piece Gap(int first, int last) { return Text(first, kCyanGap, " ", last - first + 1); }
+constexpr Piece BlankDie(int column, int dieRow) { return {Paint::kBlankDie, column, 0, {}, 1, dieRow}; }
+
+using Pieces = std::span<const Piece>;
+
+// Bands and gaps.
+constexpr Piece kTopBand[] = {Shade(5, 75)};
+constexpr Piece kPanelBand[] = {Shade(5, 75), Gap(30, 51)};
+constexpr Piece kCounterBand[] = {Shade(1, 80), Gap(25, 51)};
+constexpr Piece kBottomBand[] = {Shade(1, 80)};
+constexpr Piece kNarrowEdges[] = {Text(5, kCyan, kLightShade, 2), Text(74, kCyan, kLightShade, 2)};
+constexpr Piece kWideEdges[] = {Text(1, kCyan, kLightShade, 2), Text(79, kCyan, kLightShade, 2)};
+
+// Rules: brightest in the middle.
+constexpr Piece kColourRule[] = {Rule(11, kGreen, 9), Rule(20, kLightGreen, 12), Rule(32, kYellow, 17),
+                                 Rule(49, kLightGreen, 12), Rule(61, kGreen, 9)};
+constexpr Piece kStopRules[] = {
+    Rule(8, kBlue, 4),  Rule(12, kLightBlue, 4), Rule(16, kLightCyan, 3), Rule(19, kLightBlue, 4),
+    Rule(23, kBlue, 4), Rule(54, kBlue, 4),      Rule(58, kLightBlue, 4), Rule(62, kLightCyan, 3),
+    Rule(65, kLightBlue, 4), Rule(69, kBlue, 4)};
+constexpr Piece kScoreRule[] = {Rule(4, kBlue, 15), Rule(19, kLightBlue, 15), Rule(34, kLightCyan, 14),
+                                Rule(48, kLightBlue, 15), Rule(63, kBlue, 15)};
+
+// STOP and DICE in block letters of double bars and single stems:
+//   ╒═══ ══╤══ ╒══╕ ╒══╕          ╤══╕ ═╤═ ╒═══ ╒═══
+//   ╘══╕   │   │  │ ╞══╛          │  │  │  │    ╞══
+//   ═══╛   │   ╘══╛ │             ╧══╛ ═╧═ ╘═══ ╘═══
+constexpr Piece kLettersTop[] = {
+    Text(8, kRed, "\xD5\xCD\xCD\xCD \xCD\xCD\xD1\xCD\xCD \xD5\xCD\xCD\xB8 \xD5\xCD\xCD\xB8"),
+    Text(54, kRed, "\xD1\xCD\xCD\xB8 \xCD\xD1\xCD \xD5\xCD\xCD\xCD \xD5\xCD\xCD\xCD")};
+constexpr Piece kLettersMiddle[] = {
+    Text(8, kRed, "\xD4\xCD\xCD\xB8   \xB3   \xB3  \xB3 \xC6\xCD\xCD\xBE"),
+    Text(54, kRed, "\xB3  \xB3  \xB3  \xB3    \xC6\xCD\xCD")};
+constexpr Piece kLettersBottom[] = {
+    Text(8, kRed, "\xCD\xCD\xCD\xBE   \xB3   \xD4\xCD\xCD\xBE \xB3"),
+    Text(54, kRed, "\xCF\xCD\xCD\xBE \xCD\xCF\xCD \xD4\xCD\xCD\xCD \xD4\xCD\xCD\xCD")};
+
+// The boxes of the dice.
+constexpr Piece StopDie(int side, int dieRow) { return BlankDie(kStopDieColumns[side], dieRow); }
+constexpr Piece PlayDie(int k, int dieRow) { return BlankDie(kPlayDieColumns[k], dieRow); }
+constexpr Piece kStopDiceTops[] = {StopDie(0, 0), StopDie(1, 0)};
+constexpr Piece kStopDiceSides[] = {StopDie(0, 1), StopDie(1, 1)};
+constexpr Piece kStopDiceBottoms[] = {StopDie(0, 4), StopDie(1, 4)};
+constexpr Piece kPlayDiceTops[] = {PlayDie(0, 0), PlayDie(1, 0), PlayDie(2, 0), PlayDie(3, 0), PlayDie(4, 0)};
+constexpr Piece kPlayDiceSides[] = {PlayDie(0, 1), PlayDie(1, 1), PlayDie(2, 1), PlayDie(3, 1), PlayDie(4, 1)};
+constexpr Piece kPlayDiceBottoms[] = {PlayDie(0, 4), PlayDie(1, 4), PlayDie(2, 4), PlayDie(3, 4),
+                                      PlayDie(4, 4)};
+
+// [P]Zembrit  /  [S]top It  /  [H]elp  /  [R]edraw  /  [Q]uit
+constexpr std::string_view kSlash = "  /  ";
+constexpr Piece kLegend[] = {
+    Text(11, kWhite, "["), Then(kLightBlue, "P"), Then(kWhite, "]"), Then(kCyan, "Zembrit"), Then(kRed, kSlash),
+    Then(kWhite, "["),     Then(kLightBlue, "S"), Then(kWhite, "]"), Then(kCyan, "top It"),  Then(kRed, kSlash),
+    Then(kWhite, "["),     Then(kLightBlue, "H"), Then(kWhite, "]"), Then(kCyan, "elp"),     Then(kRed, kSlash),
+    Then(kWhite, "["),     Then(kLightBlue, "R"), Then(kWhite, "]"), Then(kCyan, "edraw"),   Then(kRed, kSlash),
+    Then(kWhite, "["),     Then(kLightBlue, "Q"), Then(kWhite, "]"), Then(kCyan, "uit")};
+
+constexpr Piece kScoreLabels[] = {Text(4, kRed, "Score Today"), Then(kLightRed, ":"), Text(50, kRed, "Total Score"),
+                                  Then(kLightRed, ":")};
+constexpr Piece kHighLabels[] = {Text(4, kRed, "Today's High Scorer"), Then(kLightRed, ":"),
+                                 Text(50, kRed, "Their Score"), Then(kLightRed, ":")};
+
+// Screen rows 1 to 22, each painted from up to three lists.
+struct BoardRow {
+  Pieces Parts[3];
+};
+
+constexpr BoardRow kBoardRows[] = {
+    {{kTopBand}},                                      // 1
+    {{kNarrowEdges, kColourRule}},                     // 2
+    {{kNarrowEdges, kStopRules, kStopDiceTops}},       // 3
+    {{kNarrowEdges, kLettersTop, kStopDiceSides}},     // 4
+    {{kNarrowEdges, kLettersMiddle, kStopDiceSides}},  // 5
+    {{kNarrowEdges, kLettersBottom, kStopDiceSides}},  // 6
+    {{kNarrowEdges, kStopRules, kStopDiceBottoms}},    // 7
+    {{kNarrowEdges, kColourRule}},                     // 8
+    {{kPanelBand}},                                    // 9: the round-total panel's place
+    {},                                                // 10: the message line
+    {},                                                // 11: the arrow line
+    {{kPlayDiceTops}},                                 // 12
+    {{kPlayDiceSides}},                                // 13
+    {{kPlayDiceSides}},                                // 14
+    {{kPlayDiceSides}},                                // 15
+    {{kPlayDiceBottoms}},                              // 16
+    {{kLegend}},                                       // 17
+    {{kCounterBand}},                                  // 18: the round counter's place
+    {{kWideEdges, kScoreLabels}},                      // 19
+    {{kWideEdges, kScoreRule}},                        // 20
+    {{kWideEdges, kHighLabels}},                       // 21
+    {{kBottomBand}},                                   // 22
+};
+
+// ---- Painting a row and sending it as ANSI text --------------------------
+
+constexpr int kColumns = 80;
+
+struct Canvas {
+  struct Spot {
+    char Glyph = ' ';
+    uint8_t Attr = 0;
+    bool Painted = false;
+  };
+  std::array<Spot, kColumns + 1> Spots{};  // 1-based
+  int Cursor = 1;                          // where a kNext piece starts
+
+  void Put(char glyph, uint8_t attr) {
+    if (Cursor >= 1 && Cursor <= kColumns) Spots[static_cast<size_t>(Cursor)] = {glyph, attr, true};
+    ++Cursor;
+  }
+  void Put(std::string_view text, uint8_t attr) {
+    for (char glyph : text) Put(glyph, attr);
+  }
+};
+
+// The shade of a band's cell: lightest at the band's ends, a step darker
+// every kShadeStep cells toward its middle; the second half of each step
+// mixes in the next shade on every other cell, so the ramp has no seams.
+char ShadeAt(int offset, int width) {
+  int fromEdge = std::min(offset, width - 1 - offset);
+  int halfSteps = fromEdge / (kShadeStep / 2);
+  int shade = halfSteps / 2;
+  if (halfSteps % 2 == 1 && fromEdge % 2 == 0) ++shade;
+  return kShadeRamp[static_cast<size_t>(std::min(shade, 3))];
+}
+
+void PaintPiece(Canvas& canvas, const Piece& piece) {
+  if (piece.Column != kNext) canvas.Cursor = piece.Column;
+  switch (piece.What) {
+    case Paint::kText:
+      for (int i = 0; i < piece.Count; ++i) canvas.Put(piece.Text, piece.Attr);
+      break;
+    case Paint::kShade:
+      for (int i = 0; i < piece.Count; ++i) canvas.Put(ShadeAt(i, piece.Count), piece.Attr);
+      break;
+    case Paint::kBlankDie: {
+      DieRowCells row = DieRowOf(0, piece.DieRow);
+      canvas.Put(row.Light, kDieLight);
+      canvas.Put(row.Dark, kDieDark);
+      break;
+    }
+  }
+}
+
+// A painted row as the caller's terminal draws it from column 1: colour codes
+// where the colour changes, cursor-forward over the cells left alone, and a
+// line end. A row that fills column 80 gets no line end: the PC screen wraps
+// as soon as column 80 is written, other terminals only when the next
+// character comes, and that next character, in column 1 of the next row,
+// lands in the same place on both. So the row after one that fills column 80
+// always starts with a character of its own.
+struct AnsiLine {
+  std::string Ansi;
+  bool FillsLastColumn = false;
+};
+
+AnsiLine AnsiRow(Canvas canvas, bool afterFullRow) {
+  if (afterFullRow && !canvas.Spots[1].Painted) canvas.Spots[1] = {' ', kWhite, true};
+  int last = kColumns;
+  while (last >= 1 && !canvas.Spots[static_cast<size_t>(last)].Painted) --last;
+  AnsiLine row;
+  int skipped = 0;
+  int attr = -1;  // not known: the first painted cell sets its colour
+  for (int column = 1; column <= last; ++column) {
+    const Canvas::Spot& spot = canvas.Spots[static_cast<size_t>(column)];
+    if (!spot.Painted) {
+      ++skipped;
+      continue;
+    }
+    if (skipped > 0) row.Ansi += "\x1b[" + std::to_string(skipped) + "C";
+    skipped = 0;
+    if (spot.Attr != attr) row.Ansi += door::AnsiColorCode(spot.Attr);
+    attr = spot.Attr;
+    row.Ansi += spot.Glyph;
+  }
+  row.FillsLastColumn = last == kColumns;
+  if (!row.FillsLastColumn) row.Ansi += "\r\n";
+  return row;
+}
+
+Canvas Painted(const BoardRow& row) {
+  Canvas canvas;
+  for (Pieces part : row.Parts) {
+    for (const Piece& piece : part) PaintPiece(canvas, piece);
+  }
+  return canvas;
+}
+
+// ---- The information box ---------------------------------------------------
+
+constexpr int kCallerBarRow = 23;
+constexpr int kCallerBarFirst = 2;
+constexpr int kCallerBarWidth = 78;
+
+// A text from a record or the drop file, fitted into its place: cut at the
+// last column it may use, so it never wraps (on the caller bar a wrap would
+// scroll the whole board), and control bytes shown as '?'.
+std::string Fitted(std::string text, int column, int lastColumn) {
+  text.resize(std::min(text.size(), static_cast<size_t>(std::max(lastColumn - column + 1, 0))));
+  for (char& c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return text;
+}
+
+std::string ScoreText(const records::Real6& score) {
+  std::string digits = util::RealToText(score.Value(), 10);
+  util::InsertCommas(digits);
+  return digits;
+}
+
+void WriteAt(int column, int row, std::string_view text) {
+  door::DoorGotoXY(static_cast<int16_t>(column), static_cast<int16_t>(row));
+  util::Say(text);
+}
+
+void DrawCallerBar() {
+  door::DoorGotoXY(kCallerBarFirst, kCallerBarRow);
+  door::DoorSetColor(15, 4);
+  util::SayRepeat(" ", kCallerBarWidth);
+  WriteAt(3, kCallerBarRow, Fitted(door::DoorSession.UserName, 3, 79));
+
+  std::string date = util::LongDateTime();
+  door::DoorGotoXY(static_cast<int16_t>(39 - static_cast<int>(date.size() / 2)), kCallerBarRow);
+  door::DoorSetColor(12, 4);
+  util::Say(date);
+
+  std::string minutes = util::IntToText(door::MinutesLeft());
+  door::DoorGotoXY(static_cast<int16_t>(67 - static_cast<int>(minutes.size())), kCallerBarRow);
+  door::DoorSetColor(0, 4);
+  util::Say("Time Left = ");
+  door::DoorSetColor(15, 4);
+  util::Say(minutes);
+}
+
+void DrawScoreFields() {
+  const records::PlayerRecord& player = records::Players.CurrentPlayer;
+  const records::DailyStats& stats = records::Daily.Stats;
+  util::ColorWhite();
+  WriteAt(17, 19, ScoreText(player.TodayScore));
+  WriteAt(63, 19, ScoreText(player.TotalScore));
+  WriteAt(25, 21, Fitted(stats.TodayHighName.Text(), 25, 78));
+  WriteAt(63, 21, ScoreText(stats.TodayHighScore));
+}
+
+void DrawRoundCounter() {
+  const records::PlayerRecord& player = records::Players.CurrentPlayer;
+  std::string played = util::IntToText(player.RoundsPlayed);
+  std::string allowed = util::IntToText(player.RoundsAllowed);
+  size_t length = 6 + played.size() + 4 + allowed.size();  // "Round " played " of " allowed
+  door::DoorGotoXY(static_cast<int16_t>(40 - static_cast<int>(length / 2)), 18);
+  door::DoorSetColor(0, 3);
+  util::Say("Round ");
+  door::DoorSetColor(15, 3);
+  util::Say(played);
+  door::DoorSetColor(0, 3);
+  util::Say(" of ");
+  door::DoorSetColor(15, 3);
+  util::Say(allowed);
+}
+
+}  // namespace
+
+void DrawBoard() {
+  util::ClearScreen();
+  bool afterFullRow = false;
+  for (const BoardRow& row : kBoardRows) {
+    AnsiLine text = AnsiRow(Painted(row), afterFullRow);
+    door::DoorWrite(text.Ansi);
+    afterFullRow = text.FillsLastColumn;
+  }
+  door::DoorWrite("\x1b[0m\x1b[255D");
+}
+
+void DrawDie(int face, int column, int row) {
+  if (face < 0 || face > 6) return;
+  for (int i = 0; i < kDieHeight; ++i) {
+    DieRowCells cells = DieRowOf(face, i);
+    door::DoorGotoXY(static_cast<int16_t>(column), static_cast<int16_t>(row + i));
+    util::ColorWhiteOnGray();
+    util::Say(cells.Light);
+    util::ColorBlackOnGray();
+    util::Say(cells.Dark);
+    util::ColorWhite();
+  }
+}
+
+void DrawRoundTotal(int32_t total) {
+  door::DoorSetColor(0, 3);
+  door::DoorGotoXY(29, 9);
+  util::SayRepeat(" ", 25);
+  std::string points = util::IntToText(total);
+  util::InsertCommas(points);
+  door::DoorGotoXY(static_cast<int16_t>(33 - static_cast<int>(points.size() / 2)), 9);
+  util::Say("Round Total = ");
+  door::DoorSetColor(15, 3);
+  util::Say(points);
+  door::DoorSetColor(4, 0);
+}
+
+void DrawInfoBox() {
+  DrawCallerBar();
+  DrawScoreFields();
+  DrawRoundCounter();
+  util::ColorWhite();
+}
+
+void ShowMessage(std::string_view text, int16_t foreground) {
+  door::DoorSetColor(foreground, 0);
+  ClearMessageLine();
+  door::DoorGotoXY(1, kMessageRow);
+  util::Say(util::CenterText(text));
+}
+
+void ClearMessageLine() {
+  door::DoorGotoXY(1, kMessageRow);
+  util::SayRepeat(" ", 79);
+}
+
+}  // namespace game

@@ -1,0 +1,398 @@
+// Whole rounds on the simulated host with chosen dice and keys, each test in
+// a directory of its own with the caller's record in its player file: the
+// blanking, the scoring, BUSTED, the free rounds, Stop, Quit, Redraw and
+// Help, read back from the round state, the caller's bytes, the screen and
+// the player file.
+#include "game/round.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door_output.h"
+#include "door/door_session.h"
+#include "door/program_end.h"
+#include "game/board.h"
+#include "records/daily_stats.h"
+#include "records/player_file.h"
+#include "records/real6.h"
+#include "support/door_fixture.h"
+#include "util/text_format.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Code(int foreground, int background) {
+  return door::AnsiColorCode(static_cast<uint8_t>(foreground | (background << 4)));
+}
+
+// What the caller receives for a message on the message line.
+std::string MessageBytes(int foreground, std::string_view text) {
+  return Code(foreground, 0) + "\x1b[10;1H" + std::string(79, ' ') + "\x1b[10;1H" + util::CenterText(text);
+}
+
+size_t Count(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The faces a round rolls, as SimHost takes them: five frames of the two
+// stop dice, of which the last pair stays; then for every roll five frames
+// of each live die, of which the last face stays.
+std::string Dice(std::string_view stop, const std::vector<std::string>& rolls) {
+  std::string faces = "36363636" + std::string(stop);
+  for (const std::string& roll : rolls) {
+    for (char face : roll) faces += std::string("2514") + face;
+  }
+  return faces;
+}
+
+constexpr int32_t kToday = 500;
+constexpr int32_t kTotal = 12345;
+constexpr int16_t kPlayed = 2;
+constexpr int16_t kAllowed = 10;
+
+class RoundTest : public door::DoorTest {
+ protected:
+  RoundTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
+                       std::to_string(std::random_device{}());
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+    home_ = fs::current_path();
+    fs::current_path(dir_);
+    ResetAll();
+    door::DoorSession.UserName = "Dana Whitfield";
+    CallerAt(2400);
+    records::FindOrAddPlayer();
+    SetPlayer();
+    DrawBoard();
+    TakeSent();
+  }
+  ~RoundTest() override {
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+    ResetAll();
+  }
+
+  static void ResetAll() {
+    records::ResetPlayerFile();
+    records::ResetDailyStats();
+    ResetRound();
+  }
+  static records::PlayerRecord& Player() { return records::Players.CurrentPlayer; }
+  static void SetPlayer() {
+    Player().TodayScore = records::Real6::FromValue(kToday);
+    Player().TotalScore = records::Real6::FromValue(kTotal);
+    Player().RoundsPlayed = kPlayed;
+    Player().RoundsAllowed = kAllowed;
+    records::WritePlayer(Player());
+  }
+  static records::PlayerRecord Stored() {
+    records::PlayerRecord record;
+    records::ReadPlayer(1, record);
+    return record;
+  }
+
+  // One round as the play loop runs it; every chosen face and key is used.
+  void Play(std::string_view stop, const std::vector<std::string>& rolls, std::string_view keys) {
+    host.ForceDice(Dice(stop, rolls));
+    host.QueueKeys(keys);
+    BeginRound();
+    PlayRound();
+    EXPECT_EQ(host.ForcedDieFace(), 0) << "chosen faces left over";
+    EXPECT_EQ(host.KeysLeft(), 0u) << "keys left over";
+  }
+
+  std::string Text(int row, int first, int last) {
+    return host.Screen().RowText(row).substr(first - 1, last - first + 1);
+  }
+  bool DieIsBlank(int column, int row) {
+    for (int dy = 1; dy <= 3; ++dy) {
+      if (Text(row + dy, column + 1, column + 9) != std::string(9, ' ')) return false;
+    }
+    return true;
+  }
+
+  fs::path dir_;
+  fs::path home_;
+};
+
+// ---- Blanking and scoring ---------------------------------------------------
+
+TEST_F(RoundTest, PlayDiceShowingAStopDiceFaceAreBlanked) {
+  struct Case {
+    std::string Name;
+    std::string Stop;
+    std::string Roll;
+    std::array<bool, 5> Live;
+    int32_t Points;
+  };
+  const std::vector<Case> cases = {
+      {"two faces", "25", "12356", {true, false, true, false, true}, 1000},
+      {"the same face twice", "44", "41423", {false, true, false, true, true}, 600},
+      {"no match", "12", "34563", {true, true, true, true, true}, 2100},
+      {"five sixes", "12", "66666", {true, true, true, true, true}, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetRound();
+    SetPlayer();
+    Play(c.Stop, {c.Roll}, "S");
+    EXPECT_EQ(Round.DieInPlay, c.Live);
+    EXPECT_EQ(Round.DiceInPlay, std::count(c.Live.begin(), c.Live.end(), true));
+    for (size_t k = 0; k < 5; ++k) {
+      EXPECT_EQ(Round.PlayDice[k], c.Roll[k] - '0');
+      EXPECT_EQ(DieIsBlank(kPlayDieColumns[k], kPlayDieRow), !c.Live[k]) << "die " << k + 1;
+    }
+    EXPECT_EQ(Stored().TodayScore.Value(), kToday + c.Points);
+  }
+}
+
+TEST_F(RoundTest, PressingRollsOnlyTheLiveDiceAgain) {
+  Play("25", {"12356", "346"}, "PS");
+  EXPECT_EQ(Round.PlayDice, (std::array<uint8_t, 5>{3, 2, 4, 5, 6}));  // a blanked die keeps its face
+  EXPECT_EQ(Round.DiceInPlay, 3);
+  EXPECT_TRUE(DieIsBlank(kPlayDieColumns[1], kPlayDieRow));
+  EXPECT_TRUE(DieIsBlank(kPlayDieColumns[3], kPlayDieRow));
+  EXPECT_EQ(Count(TakeSent(), " \x19 \x19 \x19 \x19 \x19"), 5u + 3u);
+  EXPECT_EQ(Stored().TodayScore.Value(), kToday + 1000 + 1300);
+}
+
+TEST_F(RoundTest, TheStopDiceKeepTheFacesOfTheirLastFrame) {
+  // Stop frames 12 34 56 21 43, then play dice settling on 5 6 6 5 6.
+  host.ForceDice("1234562143" "11115" "22226" "33336" "44445" "55556");
+  host.QueueKeys("S");
+  BeginRound();
+  PlayRound();
+  EXPECT_EQ(Round.StopDice, (std::array<uint8_t, 2>{4, 3}));
+  EXPECT_EQ(Round.PlayDice, (std::array<uint8_t, 5>{5, 6, 6, 5, 6}));
+  // Four pips on the left stop die, three on the right.
+  EXPECT_EQ(Text(4, 30, 38), " \xFE     \xFE ");
+  EXPECT_EQ(Text(5, 30, 38), std::string(9, ' '));
+  EXPECT_EQ(Text(4, 42, 50), " \xFE       ");
+  EXPECT_EQ(Text(5, 42, 50), "    \xFE    ");
+}
+
+TEST_F(RoundTest, EachLiveDieIsScoredUnderItsArrows) {
+  Play("25", {"12356"}, "S");
+  std::string sent = TakeSent();
+  const std::string arrows = " \x19 \x19 \x19 \x19 \x19";
+  for (int k : {0, 1, 2, 3, 4}) {
+    std::string at = "\x1b[11;" + std::to_string(kPlayDieColumns[k]) + "H";
+    EXPECT_NE(sent.find(Code(4, 0) + at + arrows), std::string::npos) << "die " << k + 1;
+    EXPECT_NE(sent.find(at + std::string(10, ' ')), std::string::npos) << "die " << k + 1;
+  }
+  EXPECT_EQ(Row(11), "");
+}
+
+TEST_F(RoundTest, TheQuestionIsWrittenInItsPiecesAndTheEchoFollowsIt) {
+  Play("12", {"34563"}, "S");
+  const std::string prompt = "\x1b[10;1H" + std::string(79, ' ') + "\x1b[10;27H" + Code(15, 0) + "[" + Code(9, 0) +
+                             "P" + Code(15, 0) + "]" + Code(3, 0) + "Zembrit or " + Code(15, 0) + "[" + Code(9, 0) +
+                             "S" + Code(15, 0) + "]" + Code(3, 0) + "top it " + Code(15, 0) + ": " + Code(11, 0);
+  std::string sent = TakeSent();
+  EXPECT_NE(sent.find(prompt + "Stop"), std::string::npos);
+  for (std::string_view message : {"Rolling Stop Dice...", "Rolling Your Dice...", "Calculating Totals...",
+                                   "Adding totals..."}) {
+    EXPECT_NE(sent.find(MessageBytes(15, message)), std::string::npos) << message;
+  }
+}
+
+// ---- BUSTED -------------------------------------------------------------------
+
+TEST_F(RoundTest, ARollWithNoLiveDieLeftIsBusted) {
+  struct Case {
+    std::string Name;
+    std::vector<std::string> Rolls;
+    std::string Keys;
+  };
+  for (const Case& c : {Case{"on the first roll", {"12121"}, ""}, Case{"after a press", {"34561", "2121"}, "P"}}) {
+    SCOPED_TRACE(c.Name);
+    ResetRound();
+    SetPlayer();
+    TakeSent();
+    Play("12", c.Rolls, c.Keys);
+    EXPECT_EQ(Round.DiceInPlay, 0);
+    EXPECT_EQ(Round.RoundTotal, 0);
+    EXPECT_FALSE(Round.RoundQuit);
+    EXPECT_EQ(Text(9, 29, 53), "    Round Total = 0      ");
+    std::string sent = TakeSent();
+    EXPECT_NE(sent.find(MessageBytes(15, "BUSTED!!!")), std::string::npos);
+    records::PlayerRecord stored = Stored();
+    EXPECT_EQ(stored.TodayScore.Value(), kToday);
+    EXPECT_EQ(stored.TotalScore.Value(), kTotal);
+    EXPECT_EQ(stored.RoundsPlayed, kPlayed + 1);
+    EXPECT_EQ(Player().TodayScore.Value(), kToday);
+  }
+}
+
+TEST_F(RoundTest, BustedKeepsTheFreeRoundsAlreadyWon) {
+  Play("12", {"66666", "66666", "66666", "66666", "12121"}, "PPPP");
+  EXPECT_EQ(Round.DiceInPlay, 0);
+  EXPECT_EQ(Stored().RoundsAllowed, kAllowed + 1);
+  EXPECT_EQ(Stored().TodayScore.Value(), kToday);
+  EXPECT_EQ(Stored().TotalScore.Value(), kTotal);
+  EXPECT_EQ(Text(18, 34, 46), "Round 3 of 11");
+}
+
+// ---- Free rounds --------------------------------------------------------------
+
+TEST_F(RoundTest, FreeRoundsComeAtTenThousandThenEveryFiveThousandAfterAnAward) {
+  struct Case {
+    std::string Name;
+    std::vector<std::string> Rolls;
+    int32_t Points;
+    int Awards;
+  };
+  const std::vector<std::string> to11200 = {"66666", "66666", "66666", "66641"};  // 9,000 then 2,200
+  auto then = [&](std::vector<std::string> more) {
+    std::vector<std::string> rolls = to11200;
+    rolls.insert(rolls.end(), more.begin(), more.end());
+    return rolls;
+  };
+  const std::vector<Case> cases = {
+      {"passing 5,000 before the first award earns nothing", {"66666", "66666"}, 6000, 0},
+      {"9,700 earns nothing", {"66666", "66666", "66666", "34212"}, 9700, 0},
+      {"exactly 10,000 earns the first", {"66666", "66666", "66666", "33412"}, 10000, 1},
+      {"11,200 earns the first", to11200, 11200, 1},
+      {"3,800 more after 11,200 earns nothing", then({"6666", "6441"}), 15000, 1},
+      {"5,000 more after 11,200 earns the next", then({"6666", "6441", "444"}), 16200, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetRound();
+    SetPlayer();
+    TakeSent();
+    Play("12", c.Rolls, std::string(c.Rolls.size() - 1, 'P') + "S");
+    EXPECT_EQ(Stored().RoundsAllowed, kAllowed + c.Awards);
+    EXPECT_EQ(Player().RoundsAllowed, kAllowed + c.Awards);
+    EXPECT_EQ(Count(TakeSent(), util::CenterText("FREE ROUND!!!")), static_cast<size_t>(c.Awards));
+    EXPECT_EQ(Stored().TodayScore.Value(), kToday + c.Points);
+    EXPECT_EQ(Round.FreeRoundWon, c.Awards > 0);
+    EXPECT_EQ(Text(18, 34, 46), "Round 3 of " + std::to_string(kAllowed + c.Awards));
+  }
+}
+
+// ---- Stop and Quit --------------------------------------------------------------
+
+TEST_F(RoundTest, StopBanksTheTotalIntoBothScores) {
+  Play("25", {"12356"}, "S");
+  records::PlayerRecord stored = Stored();
+  EXPECT_EQ(stored.TodayScore.Value(), kToday + 1000);
+  EXPECT_EQ(stored.TotalScore.Value(), kTotal + 1000);
+  EXPECT_EQ(stored.RoundsPlayed, kPlayed + 1);
+  EXPECT_EQ(Player().TotalScore.Value(), kTotal + 1000);
+  EXPECT_EQ(Round.RoundTotal, 0);
+  EXPECT_FALSE(Round.RoundQuit);
+  EXPECT_EQ(Text(9, 29, 53), "    Round Total = 0      ");
+  EXPECT_EQ(Text(19, 17, 21), "1,500");
+  EXPECT_EQ(Text(19, 63, 68), "13,345");
+  EXPECT_EQ(Row(10), std::string(32, ' ') + "Adding totals...");
+}
+
+TEST_F(RoundTest, QuitLeavesTheScoresButCountsTheRound) {
+  Play("12", {"34563"}, "Q");
+  records::PlayerRecord stored = Stored();
+  EXPECT_EQ(stored.TodayScore.Value(), kToday);
+  EXPECT_EQ(stored.TotalScore.Value(), kTotal);
+  EXPECT_EQ(stored.RoundsPlayed, kPlayed + 1);
+  EXPECT_TRUE(Round.RoundQuit);
+  EXPECT_EQ(Round.RoundTotal, 0);
+  std::string sent = TakeSent();
+  EXPECT_NE(sent.find(Code(11, 0) + "Quit"), std::string::npos);
+  EXPECT_NE(sent.find(MessageBytes(11, "Quitting...")), std::string::npos);
+}
+
+TEST_F(RoundTest, ARoundBegunCountsAtOnceAndStartsItsFlagsAfresh) {
+  Round.DieInPlay = {false, false, true, false, false};
+  Round.FreeRoundWon = true;
+  Round.FreeRoundPoints = 4000;
+  BeginRound();
+  EXPECT_EQ(Round.DieInPlay, (std::array<bool, 5>{true, true, true, true, true}));
+  EXPECT_FALSE(Round.FreeRoundWon);
+  EXPECT_EQ(Round.FreeRoundPoints, 0);
+  EXPECT_EQ(Stored().RoundsPlayed, kPlayed + 1);
+}
+
+TEST_F(RoundTest, KeysOutsideTheQuestionsSetAreIgnored) {
+  Play("12", {"34563"}, "xz1 s");
+  EXPECT_EQ(Stored().TodayScore.Value(), kToday + 2100);
+}
+
+// ---- Redraw and Help ------------------------------------------------------------
+
+struct Snapshot {
+  std::vector<std::string> Rows;
+  RoundState State;
+  int16_t Allowed;
+};
+
+// The door ends the visit at the next key wait: the round stands at its
+// question, as it would when the caller's carrier dropped there.
+class QuestionTest : public RoundTest {
+ protected:
+  Snapshot AtTheQuestion(std::string_view keys) {
+    ResetRound();
+    Player().RoundsPlayed = kPlayed;
+    DrawBoard();
+    host.ForceDice(Dice("25", {"12356"}));
+    host.QueueKeys(keys);
+    BeginRound();
+    EXPECT_THROW(PlayRound(), door::ProgramExit);
+    Snapshot shot{{}, Round, Player().RoundsAllowed};
+    for (int row = 1; row <= 23; ++row) shot.Rows.push_back(host.Screen().RowText(row));
+    return shot;
+  }
+};
+
+TEST_F(QuestionTest, RedrawAndHelpComeBackToTheSameQuestion) {
+  host.RequestStop();
+  Snapshot first = AtTheQuestion("");
+  for (std::string_view keys : {"R", "H    "}) {
+    SCOPED_TRACE(std::string(keys));
+    TakeSent();
+    Snapshot again = AtTheQuestion(keys);
+    for (int row = 1; row <= 23; ++row) {
+      if (row == 9) continue;  // the redraw leaves the round-total panel to the next score
+      EXPECT_EQ(again.Rows[row - 1], first.Rows[row - 1]) << "row " << row;
+    }
+    EXPECT_EQ(again.Rows[8].substr(29, 22), std::string(22, ' '));
+    EXPECT_EQ(again.State.StopDice, first.State.StopDice);
+    EXPECT_EQ(again.State.PlayDice, first.State.PlayDice);
+    EXPECT_EQ(again.State.DieInPlay, first.State.DieInPlay);
+    EXPECT_EQ(again.State.DiceInPlay, first.State.DiceInPlay);
+    EXPECT_EQ(again.State.RoundTotal, first.State.RoundTotal);
+    EXPECT_EQ(again.State.FreeRoundPoints, first.State.FreeRoundPoints);
+    EXPECT_EQ(again.Allowed, first.Allowed);
+    std::string echo = keys == "R" ? "Redraw" : "Help";
+    EXPECT_NE(TakeSent().find(Code(11, 0) + echo), std::string::npos);
+  }
+  EXPECT_EQ(first.Rows[9].substr(26, 26), "[P]Zembrit or [S]top it : ");
+  EXPECT_EQ(first.State.RoundTotal, 1000);
+}
+
+TEST_F(RoundTest, AfterRedrawOrHelpStopBanksTheSameTotal) {
+  for (std::string_view keys : {"RS", "H    S", "RRHxxxxS"}) {
+    SCOPED_TRACE(std::string(keys));
+    ResetRound();
+    SetPlayer();
+    Play("25", {"12356"}, keys);
+    EXPECT_EQ(Stored().TodayScore.Value(), kToday + 1000);
+    EXPECT_EQ(Stored().RoundsAllowed, kAllowed);
+  }
+}
+
+}  // namespace
+}  // namespace game
