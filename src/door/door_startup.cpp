@@ -44,7 +44,7 @@ void LayOutLocalScreen() {
 // The closing credit: two lines of farewell from the door itself.
 void ShowClosingCredit() {
   DoorSetColor(10, 0);
-  DoorWrite("Zembrit is closing the dice cup. ");
+  DoorWrite("Zembrit closes the dice cup. ");
   if (DoorSession.ConfigLoaded) {
     DoorSetColor(9, 0);
     DoorWrite("Thanks for rolling with us ");

@@ -112,6 +112,7 @@ TEST_F(DoorStartupTest, ExitHandlerRunsOnceAndErasesTheStatusRows) {
   EXPECT_EQ(host.WaitedMs(), 2000u);
   EXPECT_EQ(Row(1), "kept on screen");
   EXPECT_NE(Row(2).find("Zembrit"), std::string::npos);
+  EXPECT_EQ(Row(3), "Returning you to the board...");  // the credit's first line fits one row
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(Row(25), "");
   EXPECT_EQ(host.Screen().At(1, 24).Attr, 0x07);
@@ -133,7 +134,7 @@ TEST_F(DoorStartupTest, CreditAfterAConfigurationErrorIsOneLineShorter) {
   EXPECT_EQ(Startup({}), 0);
   EXPECT_EQ(host.Console(), "\a\a■ ERROR: Config file name not specified on command line!\n");
   EXPECT_EQ(host.Delays(), 1);
-  EXPECT_EQ(Row(1), "Zembrit is closing the dice cup.");
+  EXPECT_EQ(Row(1), "Zembrit closes the dice cup.");
 }
 
 TEST(DoorExitHandlerTest, DoesNothingBeforeStartup) {

@@ -1,0 +1,304 @@
+// The two screens of a visit never drift apart: everything the caller
+// receives is played into a real terminal emulator (one that follows
+// ECMA-48, so ESC[2J alone would not home its cursor), and at every key
+// wait and every pause its rows 1 to 23 must show what the sysop's local
+// screen shows, cell by cell: the same glyph, colours, brightness and
+// blinking.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "door/door_output.h"
+#include "door/door_session.h"
+#include "door/host/cp437.h"
+#include "door/host/text_screen.h"
+#include "game/visit_harness.h"
+
+namespace game::harness {
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+constexpr int kMirroredRows = 23;  // rows 24 and 25 are the sysop's status line
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to
+// the ANSI colour numbers a terminal indexes its palette with.
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The caller's terminal: an 80 x 25 emulator taking UTF-8.
+class CallerTerminal {
+ public:
+  CallerTerminal() {
+    vt_ = vterm_new(kRows, kColumns);
+    vterm_set_utf8(vt_, 1);
+    state_ = vterm_obtain_state(vt_);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~CallerTerminal() { vterm_free(vt_); }
+  CallerTerminal(const CallerTerminal&) = delete;
+  CallerTerminal& operator=(const CallerTerminal&) = delete;
+
+  // The caller's stream as a board's ANSI terminal takes it: code page 437
+  // glyphs (0x80-0x9F never reach the emulator as C1 controls), and the
+  // cursor save and restore of ESC[s and ESC[u, which this emulator lacks,
+  // carried out here.
+  void Receive(std::string_view cp437) {
+    size_t run = 0;
+    for (size_t i = 0; i < cp437.size(); ++i) {
+      std::string_view rest = cp437.substr(i);
+      bool save = rest.starts_with("\x1b[s");
+      if (!save && !rest.starts_with("\x1b[u")) continue;
+      Feed(cp437.substr(run, i - run));
+      VTermPos position;
+      vterm_state_get_cursorpos(state_, &position);
+      if (save) {
+        saved_ = position;
+      } else {
+        std::string move = "\x1b[" + std::to_string(saved_.row + 1) + ";" + std::to_string(saved_.col + 1) + "H";
+        vterm_input_write(vt_, move.data(), move.size());
+      }
+      i += 2;
+      run = i + 1;
+    }
+    Feed(cp437.substr(run));
+  }
+
+  VTermScreenCell Cell(int column, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+
+  // A colour as an ANSI number 0-15; the defaults are grey on black.
+  int ColorNumber(VTermColor color, bool foreground) const {
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&color)) return 7;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return 0;
+    if (VTERM_COLOR_IS_INDEXED(&color)) return color.indexed.idx;
+    for (int index = 0; index < 16; ++index) {
+      VTermColor entry;
+      vterm_state_get_palette_color(state_, index, &entry);
+      vterm_state_convert_color_to_rgb(state_, &entry);
+      if (entry.rgb.red == color.rgb.red && entry.rgb.green == color.rgb.green && entry.rgb.blue == color.rgb.blue) {
+        return index;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  // The controls the door means (BEL, BS, LF, CR, ESC) stay controls; every
+  // other byte is its glyph.
+  void Feed(std::string_view cp437) {
+    std::string utf8;
+    size_t run = 0;
+    for (size_t i = 0; i < cp437.size(); ++i) {
+      if (!IsControl(static_cast<uint8_t>(cp437[i]))) continue;
+      utf8 += door::Cp437ToUtf8(cp437.substr(run, i - run));
+      utf8 += cp437[i];
+      run = i + 1;
+    }
+    utf8 += door::Cp437ToUtf8(cp437.substr(run));
+    vterm_input_write(vt_, utf8.data(), utf8.size());
+  }
+  static bool IsControl(uint8_t byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13 || byte == 27; }
+
+  VTerm* vt_ = nullptr;
+  VTermState* state_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermPos saved_{0, 0};  // where ESC[s left the cursor; the top left until then
+};
+
+// One cell as both screens describe it.
+struct Look {
+  char32_t Glyph;
+  int Foreground;  // ANSI number 0-7
+  int Background;
+  bool Bright;
+  bool Blink;
+  bool operator==(const Look&) const = default;
+};
+
+Look LocalLook(const door::Cell& cell) {
+  return {door::Cp437ToUnicode(cell.Char), kAnsiOfPc[cell.Attr & 0x07], kAnsiOfPc[(cell.Attr >> 4) & 0x07],
+          (cell.Attr & 0x08) != 0, (cell.Attr & 0x80) != 0};
+}
+
+Look CallerLook(const CallerTerminal& terminal, int column, int row) {
+  VTermScreenCell cell = terminal.Cell(column, row);
+  int foreground = terminal.ColorNumber(cell.fg, true);
+  int background = terminal.ColorNumber(cell.bg, false);
+  bool bright = cell.attrs.bold != 0 || foreground >= 8;
+  char32_t glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+  return {glyph, foreground & 7, background, bright, cell.attrs.blink != 0};
+}
+
+// On a blank only the background shows: a cleared cell keeps whatever
+// foreground the clearing colour had, which no one can see.
+bool LookAlike(const Look& local, const Look& caller) {
+  if (local.Glyph == U' ' && caller.Glyph == U' ') return local.Background == caller.Background;
+  return local == caller;
+}
+
+std::string Describe(const Look& look) {
+  std::string glyph;
+  door::AppendUtf8(glyph, look.Glyph);
+  std::ostringstream text;
+  text << "'" << glyph << "' fg " << look.Foreground << (look.Bright ? " bright" : "") << " bg " << look.Background
+       << (look.Blink ? " blink" : "");
+  return text.str();
+}
+
+class MirrorTest : public VisitTest {
+ protected:
+  // At every key wait and every pause (each frame of the dice): what was
+  // sent since the last look is played into the terminal and compared.
+  void KeyWait() override {
+    VisitTest::KeyWait();
+    CatchUp();
+  }
+  void DelayStarts() override { CatchUp(); }
+
+  void CatchUp() {
+    const std::string& all = host.Sim().Sent();
+    if (all.size() < fed_) fed_ = 0;  // a new visit cleared the stream
+    if (all.size() == fed_ && compared_ > 0) return;
+    terminal_.Receive(std::string_view(all).substr(fed_));
+    fed_ = all.size();
+    Compare();
+  }
+
+  void Compare() {
+    ++compared_;
+    if (drifted_) return;  // one report says it all
+    if (std::optional<std::string> difference = FirstDifference()) {
+      drifted_ = true;
+      ADD_FAILURE() << *difference;
+    }
+  }
+
+  // Where the caller's rows 1 to 23 first differ from the local ones.
+  std::optional<std::string> FirstDifference() {
+    const door::TextScreen& screen = host.Screen();
+    for (int row = 1; row <= kMirroredRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        Look local = LocalLook(screen.At(column, row));
+        Look caller = CallerLook(terminal_, column, row);
+        if (LookAlike(local, caller)) continue;
+        std::ostringstream text;
+        text << "the screens differ at column " << column << ", row " << row << " after byte " << fed_ << ": local "
+             << Describe(local) << ", caller " << Describe(caller) << "\nlocal  |" << LocalRow(row) << "|\ncaller |"
+             << CallerRow(row)
+             << "|\nlast bytes sent: " << Printable(host.Sim().Sent().substr(fed_ > 160 ? fed_ - 160 : 0));
+        for (int r = 1; r <= kMirroredRows; ++r) {
+          text << "\n" << r << " L|" << LocalRow(r) << "|\n" << r << " C|" << CallerRow(r) << "|";
+        }
+        return text.str();
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::string LocalRow(int row) { return door::Cp437ToUtf8(host.Screen().RowText(row)); }
+  std::string CallerRow(int row) {
+    std::string text;
+    for (int column = 1; column <= kColumns; ++column) door::AppendUtf8(text, CallerLook(terminal_, column, row).Glyph);
+    return text;
+  }
+  static std::string Printable(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+      if (c == '\x1b') {
+        text += "ESC";
+      } else if (static_cast<uint8_t>(c) < 32) {
+        text += "^" + std::string(1, static_cast<char>(c + 64));
+      } else {
+        door::AppendCp437AsUtf8(text, static_cast<uint8_t>(c));
+      }
+    }
+    return text;
+  }
+
+  // A caller on line without a visit: the door's output alone.
+  void CallerOnLine() {
+    door::DoorSession.BaudRate = 2400;
+    door::DoorSession.ComPort = 1;
+    host.Sim().Open(1);
+    host.Screen().SetWindow({1, 1, 80, 23});
+    door::StartTheClock();
+  }
+
+  CallerTerminal terminal_;
+  size_t fed_ = 0;
+  int compared_ = 0;
+  bool drifted_ = false;
+};
+
+TEST_F(MirrorTest, AWholeVisitLooksTheSameOnBothScreens) {
+  Caller sysop;
+  sysop.Security = 255;  // the settings menu for every level a new installation may start with
+  // Round 1: 2,200, a redraw, the help, a press for 1,500 more, stop.
+  std::string dice = StopDice(2, 3) + PlayDice("14566") + PlayDice("23456");
+  dice += StopDice(1, 1) + PlayDice("11111");  // round 2 busted
+  dice += StopDice(4, 4) + PlayDice("12356");  // round 3, stopped
+  host.ForceDice(dice);
+  std::string keys = " ";  // title
+  keys += "I    ";         // the four pages of instructions
+  keys += "Y ";            // own record
+  keys += "H  ";           // high scores, champions
+  keys += "SBT5\rS\r?Q";   // the settings menu: bells, turns 5, level kept, redraw, quit
+  keys += "?";             // main menu redrawn
+  keys += "PRH    PSY";    // round 1: redraw, help, press, stop, another
+  keys += "Y";             // after round 2 (busted)
+  keys += "SN";            // round 3
+  keys += "Y H  ?Q";       // the closing menu
+  VisitEnd end = Visit(sysop, keys);
+  CatchUp();  // the farewell and the closing credit
+
+  ASSERT_TRUE(end.Returned);
+  ExpectScriptUsedUp();
+  EXPECT_GT(compared_, 100);
+  ExpectInOrder({"Instrucs.", "Your Info", "HighScores", "Sysop", "Bells Off", "Redraw", "Play", "Redraw", "Help",
+                 "Press", "Stop", "BUSTED!!!", "Stop", "No", "Your Info", "HighScores", "Menu", "Quit"});
+}
+
+// The notices of a caller kept out of the game: out of minutes, then out
+// of rounds, then the closing menu.
+TEST_F(MirrorTest, TheNoticesLookTheSame) {
+  Spit(records::kPlayerFile, PlayerBytes(0, {"Dana Whitfield", 7000, 3000, 10, 10, 0, "09/30/94"}));
+  VisitEnd end = Visit(Caller{}, "   Q");
+  CatchUp();
+  EXPECT_TRUE(end.Returned);
+  ExpectScriptUsedUp();
+  ExpectInOrder({"You're out of time", "You've played all of", "Quit to BBS"});
+  EXPECT_GT(compared_, 3);
+}
+
+// Every attribute the door can set, written through the door output: a
+// check of the comparison itself, so that a mirror that passes means
+// something.
+TEST_F(MirrorTest, EveryAttributeLooksTheSameAndADifferenceIsCaught) {
+  CallerOnLine();
+  for (int16_t background = 0; background < 16; ++background) {
+    for (int16_t foreground = 0; foreground < 16; ++foreground) {
+      door::DoorGotoXY(static_cast<int16_t>(1 + foreground * 3), static_cast<int16_t>(1 + background));
+      door::DoorSetColor(foreground, background);
+      door::DoorWrite("A\xDB ");  // a letter, a full block and a blank
+    }
+  }
+  terminal_.Receive(host.Sim().Sent());
+  fed_ = host.Sim().Sent().size();
+  EXPECT_EQ(FirstDifference(), std::nullopt);
+
+  terminal_.Receive("\x1b[20;5H\x1b[0;1;33;44mX");
+  std::optional<std::string> difference = FirstDifference();
+  ASSERT_TRUE(difference.has_value());
+  EXPECT_NE(difference->find("column 5, row 20"), std::string::npos) << *difference;
+}
+
+}  // namespace
+}  // namespace game::harness
