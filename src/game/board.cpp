@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/door_output.h"
 #include "door/door_session.h"
@@ -13,6 +14,7 @@
 #include "records/player_file.h"
 #include "util/console.h"
 #include "util/dates.h"
+#include "util/frame_painter.h"
 #include "util/text_format.h"
 
 namespace game {
@@ -68,19 +70,13 @@ struct DieRowCells {
   std::string Dark;
 };
 
-std::string Repeated(std::string_view text, int count) {
-  std::string result;
-  for (int i = 0; i < count; ++i) result += text;
-  return result;
-}
-
 DieRowCells DieRowOf(int face, int row) {
-  const std::string bar = Repeated(kThinLine, kDieWidth - 2);
-  if (row == 0) return {"\xDA" + bar, "\xBF"};               // ┌─────────┐
-  if (row == kDieHeight - 1) return {"\xC0", bar + "\xD9"};  // └─────────┘
+  const std::string bar(kDieWidth - 2, util::kHorizontal);
+  if (row == 0) return {util::kTopLeft + bar, {util::kTopRight}};                    // ┌─────────┐
+  if (row == kDieHeight - 1) return {{util::kBottomLeft}, bar + util::kBottomRight};  // └─────────┘
   std::string interior(kFacePips[face][row - 1]);
   std::replace(interior.begin(), interior.end(), 'o', kPip);
-  return {"\xB3", interior + "\xB3"};  // │ ... │
+  return {{util::kVertical}, interior + util::kVertical};  // │ ... │
 }
 
 // ---- The board's art: each screen row a list of pieces -------------------
@@ -200,26 +196,14 @@ constexpr BoardRow kBoardRows[] = {
     {{kBottomBand}},                                   // 22
 };
 
-// ---- Painting a row and sending it as ANSI text --------------------------
-
-constexpr int kColumns = 80;
+// ---- Painting a row --------------------------------------------------------
 
 struct Canvas {
-  struct Spot {
-    char Glyph = ' ';
-    uint8_t Attr = 0;
-    bool Painted = false;
-  };
-  std::array<Spot, kColumns + 1> Spots{};  // 1-based
-  int Cursor = 1;                          // where a kNext piece starts
+  util::CellRow Row{1, util::kScreenColumns};
+  int Cursor = 1;  // where a kNext piece starts
 
-  void Put(char glyph, uint8_t attr) {
-    if (Cursor >= 1 && Cursor <= kColumns) Spots[static_cast<size_t>(Cursor)] = {glyph, attr, true};
-    ++Cursor;
-  }
-  void Put(std::string_view text, uint8_t attr) {
-    for (char glyph : text) Put(glyph, attr);
-  }
+  void Put(char glyph, uint8_t attr) { Row.Put(Cursor++, glyph, attr); }
+  void Put(std::string_view text, uint8_t attr) { Cursor = Row.PutText(Cursor, text, attr); }
 };
 
 // The shade of a band's cell: lightest at the band's ends, a step darker
@@ -251,48 +235,12 @@ void PaintPiece(Canvas& canvas, const Piece& piece) {
   }
 }
 
-// A painted row as the caller's terminal draws it from column 1: colour codes
-// where the colour changes, cursor-forward over the cells left alone, and a
-// line end. A row that fills column 80 gets no line end: the PC screen wraps
-// as soon as column 80 is written, other terminals only when the next
-// character comes, and that next character, in column 1 of the next row,
-// lands in the same place on both. So the row after one that fills column 80
-// always starts with a character of its own.
-struct AnsiLine {
-  std::string Ansi;
-  bool FillsLastColumn = false;
-};
-
-AnsiLine AnsiRow(Canvas canvas, bool afterFullRow) {
-  if (afterFullRow && !canvas.Spots[1].Painted) canvas.Spots[1] = {' ', kWhite, true};
-  int last = kColumns;
-  while (last >= 1 && !canvas.Spots[static_cast<size_t>(last)].Painted) --last;
-  AnsiLine row;
-  int skipped = 0;
-  int attr = -1;  // not known: the first painted cell sets its colour
-  for (int column = 1; column <= last; ++column) {
-    const Canvas::Spot& spot = canvas.Spots[static_cast<size_t>(column)];
-    if (!spot.Painted) {
-      ++skipped;
-      continue;
-    }
-    if (skipped > 0) row.Ansi += "\x1b[" + std::to_string(skipped) + "C";
-    skipped = 0;
-    if (spot.Attr != attr) row.Ansi += door::AnsiColorCode(spot.Attr);
-    attr = spot.Attr;
-    row.Ansi += spot.Glyph;
-  }
-  row.FillsLastColumn = last == kColumns;
-  if (!row.FillsLastColumn) row.Ansi += "\r\n";
-  return row;
-}
-
-Canvas Painted(const BoardRow& row) {
+util::CellRow Painted(const BoardRow& row) {
   Canvas canvas;
   for (Pieces part : row.Parts) {
     for (const Piece& piece : part) PaintPiece(canvas, piece);
   }
-  return canvas;
+  return canvas.Row;
 }
 
 // ---- The information box ---------------------------------------------------
@@ -373,13 +321,9 @@ void DrawRoundCounter() {
 
 void DrawBoard() {
   util::ClearScreen();
-  bool afterFullRow = false;
-  for (const BoardRow& row : kBoardRows) {
-    AnsiLine text = AnsiRow(Painted(row), afterFullRow);
-    door::DoorWrite(text.Ansi);
-    afterFullRow = text.FillsLastColumn;
-  }
-  door::DoorWrite("\x1b[0m\x1b[255D");
+  std::vector<util::CellRow> rows;
+  for (const BoardRow& row : kBoardRows) rows.push_back(Painted(row));
+  door::DoorWrite(util::AnsiRows(rows, util::RowColours::kRestated));
 }
 
 void DrawDie(int face, int column, int row) {

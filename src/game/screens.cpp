@@ -1,9 +1,10 @@
 #include "game/screens.h"
 
-#include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/door_output.h"
 #include "door/door_session.h"
@@ -12,50 +13,22 @@
 #include "game/visit.h"
 #include "records/player_file.h"
 #include "util/console.h"
+#include "util/frame_painter.h"
 #include "util/text_format.h"
 
 namespace game {
 
 namespace {
 
-// Code page 437 glyphs of the frame.
-constexpr char kLowerHalf = '\xDC';    // ▄
-constexpr char kUpperHalf = '\xDF';    // ▀
-constexpr char kLeftHalf = '\xDD';     // ▌
-constexpr char kRightHalf = '\xDE';    // ▐
-constexpr char kDoubleCross = '\xCE';  // ╬
-constexpr char kTopLeft = '\xDA';      // ┌
-constexpr char kTopRight = '\xBF';     // ┐
-constexpr char kBottomLeft = '\xC0';   // └
-constexpr char kBottomRight = '\xD9';  // ┘
-constexpr char kHorizontal = '\xC4';   // ─
-constexpr char kVertical = '\xB3';     // │
-
-constexpr uint8_t Paint(int foreground, int background) {
-  return static_cast<uint8_t>(foreground | (background << 4));
-}
-
-constexpr uint8_t kBarEnd = Paint(15, 7);
-constexpr uint8_t kBar = Paint(8, 7);
-constexpr uint8_t kField = Paint(1, 0);
-constexpr uint8_t kShadow = Paint(8, 0);
-constexpr uint8_t kLightEdge = Paint(11, 3);
-constexpr uint8_t kDarkEdge = Paint(0, 3);
-constexpr uint8_t kLetters = Paint(15, 3);
+constexpr uint8_t kLetters = util::Attr(15, 3);
 
 // The title frame: bars on rows 1 and 13 from column 5 to 75, the cyan
-// panel on rows 3 to 10 from column 11 to 69, its shadow two columns to the
-// right and one row below.
+// panel on rows 3 to 10 from column 11 to 69.
 constexpr int kLeft = 5;
 constexpr int kRight = 75;
 constexpr int kTopBarRow = 1;
 constexpr int kBottomBarRow = 13;
-constexpr int kPanelLeft = 11;
-constexpr int kPanelRight = 69;
-constexpr int kPanelTop = 3;
-constexpr int kPanelBottom = 10;
-constexpr int kShadowWidth = 2;
-constexpr int kWidth = kRight - kLeft + 1;
+constexpr util::PanelBox kPanel{11, 3, 69, 10};
 
 // The product name in block letters, rows 4 to 8 from column 21: a capital
 // Z the height of the panel and the rest in small capitals, leaving row 5
@@ -93,93 +66,27 @@ constexpr int kDiceColumns[6] = {5, 17, 29, 41, 53, 65};
 constexpr std::string_view kFarewellCredit = "by the Zembrit crew - thanks for playing!";
 constexpr int kRuleLength = 50;
 
-struct Cell {
-  char Glyph;
-  uint8_t Attr;
-};
-
-using Row = std::array<Cell, kWidth>;
-
-void Put(Row& row, int column, Cell cell) {
-  if (column >= kLeft && column <= kRight) row[static_cast<size_t>(column - kLeft)] = cell;
-}
-
-Row Bar(char half) {
-  Row row;
-  row.fill({half, kBar});
-  Put(row, kLeft, {' ', kBarEnd});
-  Put(row, kRight, {' ', kBar});
-  return row;
-}
-
-Row FieldRow() {
-  Row row;
-  row.fill({kDoubleCross, kField});
-  Put(row, kLeft, {' ', kBar});
-  Put(row, kLeft + 1, {kLeftHalf, kBar});
-  Put(row, kRight - 1, {kRightHalf, kBar});
-  Put(row, kRight, {' ', kBar});
-  return row;
-}
-
-// Top and left edges light, right and bottom dark, as on the menus.
-void PutPanel(Row& row, int screenRow) {
-  const bool top = screenRow == kPanelTop;
-  const bool bottom = screenRow == kPanelBottom;
-  Put(row, kPanelLeft, {' ', kLightEdge});
-  Put(row, kPanelRight, {' ', kLightEdge});
-  char left = top ? kTopLeft : bottom ? kBottomLeft : kVertical;
-  char right = top ? kTopRight : bottom ? kBottomRight : kVertical;
-  Cell inside = top ? Cell{kHorizontal, kLightEdge} : bottom ? Cell{kHorizontal, kDarkEdge} : Cell{' ', kLetters};
-  Put(row, kPanelLeft + 1, {left, kLightEdge});
-  for (int column = kPanelLeft + 2; column <= kPanelRight - 2; ++column) Put(row, column, inside);
-  Put(row, kPanelRight - 1, {right, kDarkEdge});
-}
-
-void PutShadow(Row& row, int screenRow) {
-  if (screenRow > kPanelTop && screenRow <= kPanelBottom + 1) {
-    for (int i = 1; i <= kShadowWidth; ++i) Put(row, kPanelRight + i, {kDoubleCross, kShadow});
-  }
-  if (screenRow == kPanelBottom + 1) {
-    for (int column = kPanelLeft + kShadowWidth; column <= kPanelRight; ++column) {
-      Put(row, column, {kDoubleCross, kShadow});
-    }
-  }
-}
-
-void PutLetters(Row& row, int screenRow) {
+void PutLetters(util::CellRow& row, int screenRow) {
   const int line = screenRow - kLettersRow;
-  if (line < 0 || line >= static_cast<int>(std::size(kBlockLetters))) return;
-  int column = kLettersColumn;
-  for (char glyph : kBlockLetters[line]) Put(row, column++, {glyph, kLetters});
+  if (line >= 0 && line < static_cast<int>(std::size(kBlockLetters))) {
+    row.PutText(kLettersColumn, kBlockLetters[line], kLetters);
+  }
 }
 
-Row TitleRow(int screenRow) {
-  if (screenRow == kTopBarRow) return Bar(kLowerHalf);
-  if (screenRow == kBottomBarRow) return Bar(kUpperHalf);
-  Row row = FieldRow();
-  if (screenRow >= kPanelTop && screenRow <= kPanelBottom) PutPanel(row, screenRow);
-  PutShadow(row, screenRow);
+util::CellRow TitleRow(int screenRow) {
+  if (screenRow == kTopBarRow) return util::BarRow(kLeft, kRight, util::kLowerHalf);
+  if (screenRow == kBottomBarRow) return util::BarRow(kLeft, kRight, util::kUpperHalf);
+  util::CellRow row = util::FieldRow(kLeft, kRight);
+  util::PutPanel(row, kPanel, screenRow, kLetters);
+  util::PutShadow(row, kPanel, screenRow);
   PutLetters(row, screenRow);
   return row;
 }
 
-// The frame as ANSI lines: a move to column 5, then runs of one colour.
 std::string TitleFrameText() {
-  std::string text;
-  int attr = -1;
-  for (int screenRow = kTopBarRow; screenRow <= kBottomBarRow; ++screenRow) {
-    if (screenRow > kTopBarRow) text += "\r\n";
-    text += "\x1b[" + std::to_string(kLeft - 1) + "C";
-    for (const Cell& cell : TitleRow(screenRow)) {
-      if (cell.Attr != attr) {
-        text += door::AnsiColorCode(cell.Attr);
-        attr = cell.Attr;
-      }
-      text += cell.Glyph;
-    }
-  }
-  return text + "\x1b[0m\x1b[255D";
+  std::vector<util::CellRow> rows;
+  for (int screenRow = kTopBarRow; screenRow <= kBottomBarRow; ++screenRow) rows.push_back(TitleRow(screenRow));
+  return util::AnsiRows(rows, util::RowColours::kCarried);
 }
 
 // Light grey, on the sysop's screen only.

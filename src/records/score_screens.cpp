@@ -10,18 +10,13 @@
 #include "records/high_scores.h"
 #include "records/player_file.h"
 #include "util/console.h"
+#include "util/frame_painter.h"
 #include "util/notice_box.h"
 #include "util/text_format.h"
 
 namespace records {
 
 namespace {
-
-// Code page 437 glyphs of the list panel's border.
-constexpr std::string_view kLowerHalf = "\xDC";  // ▄
-constexpr std::string_view kUpperHalf = "\xDF";  // ▀
-constexpr std::string_view kLeftHalf = "\xDD";   // ▌
-constexpr std::string_view kRightHalf = "\xDE";  // ▐
 
 struct Colour {
   int16_t Foreground;
@@ -110,29 +105,23 @@ void WriteAt(int column, int row, std::string_view text) {
   door::DoorWrite(text);
 }
 
-std::string Repeated(std::string_view glyph, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += glyph;
-  return text;
-}
-
 // A blank on grey either side of a bar of half blocks.
-void PanelBar(int row, std::string_view half) {
+void PanelBar(int row, char half) {
   SetColour(kBorder);
-  WriteAt(kBlockLeft, row, " " + Repeated(half, kPanelWidth) + " ");
+  WriteAt(kBlockLeft, row, " " + std::string(kPanelWidth, half) + " ");
 }
 
 // The interior stays as the clear left it: black.
 void PanelSides(int row) {
   SetColour(kBorder);
-  WriteAt(kBlockLeft, row, std::string(" ") + std::string(kLeftHalf));
-  WriteAt(kPanelEdgeRight, row, std::string(kRightHalf) + " ");
+  WriteAt(kBlockLeft, row, std::string{' ', util::kLeftHalf});
+  WriteAt(kPanelEdgeRight, row, std::string{util::kRightHalf, ' '});
 }
 
 void DrawListPanel(int top, int bottom) {
-  PanelBar(top, kLowerHalf);
+  PanelBar(top, util::kLowerHalf);
   for (int row = top + 1; row < bottom; ++row) PanelSides(row);
-  PanelBar(bottom, kUpperHalf);
+  PanelBar(bottom, util::kUpperHalf);
 }
 
 void DrawScoreFrame(const ScoreFrame& frame) {

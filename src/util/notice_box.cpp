@@ -5,22 +5,11 @@
 #include <vector>
 
 #include "door/door_output.h"
+#include "util/frame_painter.h"
 
 namespace util {
 
 namespace {
-
-// Code page 437 glyphs of the art.
-constexpr char kUpperHalf = '\xDF';
-constexpr char kLowerHalf = '\xDC';
-constexpr char kFullBlock = '\xDB';
-constexpr char kDoubleCross = '\xCE';
-constexpr char kTopLeft = '\xDA';
-constexpr char kTopRight = '\xBF';
-constexpr char kBottomLeft = '\xC0';
-constexpr char kBottomRight = '\xD9';
-constexpr char kHorizontal = '\xC4';
-constexpr char kVertical = '\xB3';
 
 struct Colour {
   int16_t Foreground;

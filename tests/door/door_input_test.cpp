@@ -140,18 +140,21 @@ TEST_F(DoorInputTest, HomeSwapsTheStatusRows) {
 }
 
 TEST_F(DoorInputTest, ChatAndShellKeys) {
+  CallerAt(2400);
   host.QueueExtendedKey(kScanF10);
+  host.QueueKeys("\x1b");  // the sysop's ESC ends the chat
   host.QueueExtendedKey(kScanAltD);
   host.QueueKeys("a");
   EXPECT_EQ(DoorReadKey(), 'a');
-  EXPECT_EQ(Chat.ChatsHeld, 1);
+  EXPECT_NE(TakeSent().find(" Chat Mode "), std::string::npos);
+  EXPECT_FALSE(Chat.InChat);
   EXPECT_EQ(host.ShellRuns(), 1);
 
   Chat.InChat = true;  // F10 inside a chat does nothing
   host.QueueExtendedKey(kScanF10);
   host.QueueKeys("b");
   EXPECT_EQ(DoorReadKey(), 'b');
-  EXPECT_EQ(Chat.ChatsHeld, 1);
+  EXPECT_EQ(TakeSent().find(" Chat Mode "), std::string::npos);
 }
 
 TEST_F(DoorInputTest, OtherExtendedKeysAreSwallowedAndTheCountStartsAfresh) {
