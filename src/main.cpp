@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "door/configuration.h"
 #include "door/door_startup.h"
-#include "door/host/posix_host.h"
+#include "door/host/posix_lines.h"
 #include "door/program_end.h"
 #include "game/visit.h"
 
@@ -24,11 +25,11 @@ void RunExitHandler() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Standard input and output are the sysop's keyboard and screen; the
-  // console falls back to standard error.
-  auto host = std::make_unique<door::PosixHost>(0, 1, 2);
-  door::UseHost(*host);
   std::vector<std::string> words(argv + 1, argv + argc);
+  // Standard input and output are the sysop's keyboard and screen, unless
+  // the caller is on them; the console falls back to standard error.
+  std::unique_ptr<door::PosixHost> host = door::MakeHostForCaller(door::CallerOnStandardIo(words));
+  door::UseHost(*host);
 
   int code = 0;
   std::optional<door::RunTimeError> failure;

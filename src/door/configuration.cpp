@@ -41,7 +41,15 @@ constexpr BoardType kBoardTypes[] = {
   StartupError(message);
 }
 
-// Reads the five lines into DoorSession and gives line 1, the board type.
+// A caller on standard I/O is on line whatever speed the drop file gives;
+// a drop file that says 0 shows this one on the status line.
+constexpr int32_t kStandardIoRate = 38400;
+
+bool LocalLogonAsked(const std::vector<std::string>& words) {
+  return words.size() >= 2 && util::UpperCase(words[1]) == "/L";
+}
+
+// Reads the lines into DoorSession and gives line 1, the board type.
 std::string ReadConfigurationFile(const std::string& name) {
   std::string shownName = ConsoleSafe(name);
   std::error_code error;
@@ -54,7 +62,8 @@ std::string ReadConfigurationFile(const std::string& name) {
   DoorSession.DropPath = lines.RawText();
   DoorSession.BoardName = lines.RawText();
   DoorSession.SysopName = lines.RawText();
-  DoorSession.LockedRate = lines.WholeNumber();  // the rest of the file is not read
+  DoorSession.LockedRate = lines.WholeNumber();
+  DoorSession.CallerLinePath = lines.RawText();  // the rest of the file is not read
   if (lines.Failed()) ConfigurationError("■ Error in configuration file '" + shownName + "'!");
 
   errno = 0;
@@ -91,7 +100,7 @@ void ReadConfiguration(const std::vector<std::string>& words) {
   DoorSession.ConfigLoaded = true;
   std::string boardType = util::UpperCase(ReadConfigurationFile(words[0]));
 
-  if (words.size() >= 2 && util::UpperCase(words[1]) == "/L") {
+  if (LocalLogonAsked(words)) {
     LocalLogon();
     return;
   }
@@ -109,10 +118,26 @@ void ReadConfiguration(const std::vector<std::string>& words) {
                        "'!");
   }
   board->ReadDropFile();
+  if (NamesStandardIo(DoorSession.CallerLinePath) && DoorSession.BaudRate == 0) {
+    DoorSession.BaudRate = kStandardIoRate;
+  }
 
   if (DoorSession.LockedRate != 0) {
     ConsoleMessage("■ Serial port locked at: " + std::to_string(DoorSession.LockedRate));
   }
+}
+
+bool NamesStandardIo(std::string_view callerLine) { return util::UpperCase(callerLine) == "STDIO"; }
+
+bool CallerOnStandardIo(const std::vector<std::string>& words) {
+  if (words.empty() || LocalLogonAsked(words)) return false;
+  std::error_code error;
+  if (std::filesystem::is_directory(words[0], error)) return false;
+  std::ifstream in(words[0], std::ios::binary);
+  if (!in.is_open()) return false;
+  DropFileLines lines(in);
+  for (int line = 1; line <= 5; ++line) lines.Skip();
+  return NamesStandardIo(lines.RawText());
 }
 
 }  // namespace door

@@ -24,6 +24,9 @@ struct DoorSessionRecord {
   std::string BoardName;
   std::string SysopName;
   int32_t LockedRate = 0;  // 0: program the line at BaudRate
+  // Configuration line 6 as written: empty for the serial device of
+  // ComPort, a device's path, or STDIO (any case) for standard I/O.
+  std::string CallerLinePath;
   bool ConfigLoaded = false;
   int16_t NonstandardIrq = 0;
   std::string StatusTitle;

@@ -31,6 +31,14 @@ void ReadNonstandardIrq(const std::vector<std::string>& words) {
   DoorSession.NonstandardIrq = static_cast<int16_t>(irq);
 }
 
+// Only a caller on line has a line; a local one (BaudRate 0) has the local
+// screen alone, whatever port the drop file names.
+void OpenCallersLine() {
+  if (DoorSession.BaudRate == 0) return;
+  OpenComPort(DoorSession.ComPort);
+  ConfigurePort(DoorSession.LockedRate != 0 ? DoorSession.LockedRate : DoorSession.BaudRate);
+}
+
 void LayOutLocalScreen() {
   Host& host = TheHost();
   host.BeginScreen();
@@ -71,8 +79,7 @@ void DoorStartup(const std::vector<std::string>& words) {
   ExitHandler.Installed = true;
   ReadConfiguration(words);
   ReadNonstandardIrq(words);
-  OpenComPort(DoorSession.ComPort);
-  ConfigurePort(DoorSession.LockedRate != 0 ? DoorSession.LockedRate : DoorSession.BaudRate);
+  OpenCallersLine();
   StartTheClock();
   LayOutLocalScreen();
   DrawStatusLine(true);

@@ -18,11 +18,10 @@ namespace {
 using test::CrLfLines;
 using test::DropTest;
 using test::ErrorOutput;
+using test::kMark;
 using test::NumberedLines;
 
 namespace fs = std::filesystem;
-
-const std::string kMark = "\xE2\x96\xA0 ";  // "■ " on the UTF-8 console
 
 class Configuration : public DropTest {
  protected:

@@ -10,6 +10,9 @@
 #include "door/program_end.h"
 #include "door/status_line.h"
 #include "support/door_fixture.h"
+#include "support/door_sys.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace door {
 namespace {
@@ -20,24 +23,17 @@ namespace fs = std::filesystem;
 class DoorStartupTest : public DoorTest {
  protected:
   DoorStartupTest() {
-    dir = fs::temp_directory_path() / (std::string("zembrit-startup-") +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    config = (dir / "zembrit.cfg").string();
     WriteConfig("0");
-    WriteDoorSys("COM0:", "0");
+    WriteDoorSys(0, 0);
   }
-  ~DoorStartupTest() override { fs::remove_all(dir); }
 
   void WriteConfig(const std::string& lockedRate) {
     std::ofstream(config, std::ios::binary) << "GAP\r\n" << dir.string() << "\r\nHarbor Lights\r\nPat Sysop\r\n"
                                             << lockedRate << "\r\n";
   }
-  void WriteDoorSys(const std::string& port, const std::string& baud) {
-    std::ofstream f(dir / "DOOR.SYS", std::ios::binary);
-    const std::string lines[] = {port, baud, "8", "3", "Y", "Y", "Y", "Y", "Y", "Ralph Example",
-                                 "Springfield, OR", "541-555-0142", "", "", "55", "", "", "", "44", "GR"};
-    for (const std::string& line : lines) f << line << "\r\n";
+  void WriteDoorSys(int port, int32_t baud) {
+    support::Spit(dir / "DOOR.SYS", support::DoorSysText({"Ralph Example", port, baud, 55, 44, true, 3,
+                                                         "Springfield, OR", "541-555-0142"}));
   }
   int Startup(std::vector<std::string> words) {
     try {
@@ -49,8 +45,9 @@ class DoorStartupTest : public DoorTest {
     return -1;
   }
 
-  fs::path dir;
-  std::string config;
+  support::ScratchDir scratch_;
+  const fs::path dir = scratch_.Path();
+  const std::string config = (dir / "zembrit.cfg").string();
 };
 
 TEST_F(DoorStartupTest, StartsALocalCallerFromTheDropFile) {
@@ -69,7 +66,7 @@ TEST_F(DoorStartupTest, StartsALocalCallerFromTheDropFile) {
 
 TEST_F(DoorStartupTest, OpensTheCallersLineAtTheLockedRate) {
   WriteConfig("19200");
-  WriteDoorSys("COM2:", "14400");
+  WriteDoorSys(2, 14400);
   ASSERT_EQ(Startup({config, "5"}), -1);
   EXPECT_EQ(host.Console(), "■ Serial port locked at: 19200\n");
   EXPECT_EQ(DoorSession.NonstandardIrq, 5);
@@ -120,7 +117,7 @@ TEST_F(DoorStartupTest, ExitHandlerRunsOnceAndErasesTheStatusRows) {
 }
 
 TEST_F(DoorStartupTest, ACallerWhoHungUpGetsNoCredit) {
-  WriteDoorSys("COM1:", "2400");
+  WriteDoorSys(1, 2400);
   ASSERT_EQ(Startup({config}), -1);
   host.Sim().SetCarrier(false);
   host.Sim().ClearSent();

@@ -20,13 +20,12 @@ using test::CallerValues;
 using test::CrLfLines;
 using test::DropTest;
 using test::ErrorOutput;
+using test::kMark;
 using test::NumberedLines;
 using test::TakenValues;
 using test::TempFolder;
 
 namespace fs = std::filesystem;
-
-const std::string kMark = "\xE2\x96\xA0 ";  // "■ " on the UTF-8 console
 
 // ---- The line reader -----------------------------------------------------
 

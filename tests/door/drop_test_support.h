@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,41 +19,23 @@
 #include "door/host/host.h"
 #include "door/host/sim_host.h"
 #include "door/program_end.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace door::test {
 
-// A folder of its own under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class TempFolder {
+// A folder of the test's own, removed with everything in it at the end of
+// the test.
+class TempFolder : public support::ScratchDir {
  public:
-  TempFolder() {
-    static std::atomic<int> count{0};
-    std::random_device random;
-    std::string name = "zembrit-drop-" + std::to_string(random()) + "-" + std::to_string(count++);
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, error);
-    std::filesystem::remove_all(path_, error);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
   // The folder as a drop path: ending in "/".
-  std::string Slashed() const { return path_.string() + "/"; }
+  std::string Slashed() const { return Path().string() + "/"; }
 
   std::filesystem::path Write(std::string_view name, std::string_view bytes) const {
-    std::filesystem::path file = path_ / std::string(name);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::path file = Path() / std::string(name);
+    support::Spit(file, bytes);
     return file;
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Lines joined with CR LF, each ended by one.
@@ -73,6 +53,9 @@ inline std::string NumberedLines(int count,
   for (const auto& [number, text] : filled) lines.at(static_cast<size_t>(number - 1)) = text;
   return CrLfLines(lines);
 }
+
+// The mark before a start-up error, "■ " on the UTF-8 console.
+inline const std::string kMark = "\xE2\x96\xA0 ";
 
 // What a start-up error writes on the console.
 inline std::string ErrorOutput(std::string_view message) {

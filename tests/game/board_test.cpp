@@ -51,7 +51,6 @@ class BoardTest : public door::DoorTest {
     records::ResetDailyStats();
   }
 
-  const door::Cell& At(int column, int row) { return host.Screen().At(column, row); }
   // Columns first..last of a row as text.
   std::string Text(int row, int first, int last) {
     return host.Screen().RowText(row).substr(first - 1, last - first + 1);

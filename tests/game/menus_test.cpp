@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,7 +22,7 @@
 #include "records/hall_of_fame.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/installation_fixture.h"
 
 namespace game {
 namespace {
@@ -46,19 +44,9 @@ size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-class MenusTest : public door::DoorTest {
+class MenusTest : public support::InstallationTest {
  protected:
   MenusTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    ResetState();
     host.SetClock({1994, 9, 30, 10, 0, 0, 0});
     door::StartTheClock();
     CallerAt(2400);
@@ -73,23 +61,6 @@ class MenusTest : public door::DoorTest {
     records::WritePlayer(player);
     TakeSent();
   }
-  ~MenusTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetState();
-  }
-
-  static void ResetState() {
-    records::ResetDailyStats();
-    records::ResetHallOfFame();
-    records::ResetHighScores();
-    records::ResetPlayerFile();
-    ResetRound();
-    ContinueVisit = true;
-  }
-
-  const door::Cell& At(int column, int row) { return host.Screen().At(column, row); }
-
   // The stored record of the caller, as the next visit would read it.
   records::PlayerRecord StoredPlayer() {
     records::PlayerRecord stored;
@@ -102,9 +73,6 @@ class MenusTest : public door::DoorTest {
     for (int row = first; row <= last; ++row) rows.push_back(door::Cp437ToUtf8(Row(row)));
     return rows;
   }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 // --- The frame --------------------------------------------------------------
@@ -234,15 +202,7 @@ TEST_F(MenusTest, CallerSeesTheLocalPicture) {
   for (bool sysop : {false, true}) {
     records::Daily.SysopAccess = sysop;
     ShowMainMenu();
-    door::TextScreen caller;
-    caller.SetWindow({1, 1, 80, 23});
-    door::LocalAnsi ansi;
-    ansi.Write(caller, TakeSent());
-    for (int row = 1; row <= 23; ++row) {
-      for (int column = 1; column <= 80; ++column) {
-        ASSERT_EQ(caller.At(column, row), At(column, row)) << column << "," << row;
-      }
-    }
+    ASSERT_TRUE(CallerSeesTheLocalScreen(TakeSent())) << (sysop ? "with" : "without") << " the sysop's item";
   }
 }
 

@@ -269,7 +269,7 @@ TEST_F(MirrorTest, AWholeVisitLooksTheSameOnBothScreens) {
 // The notices of a caller kept out of the game: out of minutes, then out
 // of rounds, then the closing menu.
 TEST_F(MirrorTest, TheNoticesLookTheSame) {
-  Spit(records::kPlayerFile, PlayerBytes(0, {"Dana Whitfield", 7000, 3000, 10, 10, 0, "09/30/94"}));
+  Spit(records::kPlayerFile, PlayerBytes({0, "Dana Whitfield", 7000, 3000, 10, 10, 0, "09/30/94"}));
   VisitEnd end = Visit(Caller{}, "   Q");
   CatchUp();
   EXPECT_TRUE(end.Returned);

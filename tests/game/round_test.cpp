@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +20,7 @@
 #include "records/daily_stats.h"
 #include "records/player_file.h"
 #include "records/real6.h"
-#include "support/door_fixture.h"
+#include "support/installation_fixture.h"
 #include "util/text_format.h"
 
 namespace game {
@@ -60,36 +59,15 @@ constexpr int32_t kTotal = 12345;
 constexpr int16_t kPlayed = 2;
 constexpr int16_t kAllowed = 10;
 
-class RoundTest : public door::DoorTest {
+class RoundTest : public support::InstallationTest {
  protected:
   RoundTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    ResetAll();
     door::DoorSession.UserName = "Dana Whitfield";
     CallerAt(2400);
     records::FindOrAddPlayer();
     SetPlayer();
     DrawBoard();
     TakeSent();
-  }
-  ~RoundTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetAll();
-  }
-
-  static void ResetAll() {
-    records::ResetPlayerFile();
-    records::ResetDailyStats();
-    ResetRound();
   }
   static records::PlayerRecord& Player() { return records::Players.CurrentPlayer; }
   static void SetPlayer() {
@@ -124,9 +102,6 @@ class RoundTest : public door::DoorTest {
     }
     return true;
   }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 // ---- Blanking and scoring ---------------------------------------------------

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,7 @@
 #include "door/status_line.h"
 #include "game/visit.h"
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/installation_fixture.h"
 #include "util/console.h"
 #include "util/text_format.h"
 
@@ -31,31 +29,13 @@ constexpr uint8_t Attr(int foreground, int background) {
   return static_cast<uint8_t>(foreground | (background << 4));
 }
 
-class ScreensTest : public door::DoorTest {
+class ScreensTest : public support::InstallationTest {
  protected:
   ScreensTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    records::ResetPlayerFile();
-    ContinueVisit = true;
     CallerAt(2400);
     door::DoorSession.UserName = "John Smith";
   }
-  ~ScreensTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    records::ResetPlayerFile();
-    ContinueVisit = true;
-  }
 
-  const door::Cell& At(int column, int row) { return host.Screen().At(column, row); }
   std::string Text(int row) { return door::Cp437ToUtf8(Row(row)); }
 
   // The attribute of every cell of a text found on a row; 0xFF when the
@@ -69,9 +49,6 @@ class ScreensTest : public door::DoorTest {
     }
     return attr;
   }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 // --- The ANSI check and the farewell ----------------------------------------
@@ -218,15 +195,7 @@ TEST_F(ScreensTest, TitlePausesAtColumn33OfRow22) {
 TEST_F(ScreensTest, CallerSeesTheLocalTitle) {
   host.QueueKeys(" ");
   ShowTitle();
-  door::TextScreen caller;
-  caller.SetWindow({1, 1, 80, 23});
-  door::LocalAnsi ansi;
-  ansi.Write(caller, TakeSent());
-  for (int row = 1; row <= 23; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(caller.At(column, row), At(column, row)) << column << "," << row;
-    }
-  }
+  ASSERT_TRUE(CallerSeesTheLocalScreen(TakeSent()));
 }
 
 }  // namespace

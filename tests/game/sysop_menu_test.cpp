@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "door/door_output.h"
@@ -18,7 +16,7 @@
 #include "records/data_files.h"
 #include "records/daily_stats.h"
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/installation_fixture.h"
 
 namespace game {
 namespace {
@@ -29,19 +27,9 @@ constexpr uint8_t Attr(int foreground, int background) {
   return static_cast<uint8_t>(foreground | (background << 4));
 }
 
-class SysopMenuTest : public door::DoorTest {
+class SysopMenuTest : public support::InstallationTest {
  protected:
   SysopMenuTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    ResetState();
     host.SetClock({1994, 9, 30, 10, 0, 0, 0});
     door::StartTheClock();
     CallerAt(2400);
@@ -50,17 +38,6 @@ class SysopMenuTest : public door::DoorTest {
     records::Daily.Stats.SysopLevel = 100;
     records::Daily.Stats.TurnsPerDay = 10;
   }
-  ~SysopMenuTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetState();
-  }
-
-  static void ResetState() {
-    records::ResetDailyStats();
-    records::ResetPlayerFile();
-  }
-
   // The menu run on these keys; without a Q among them the visit is ended
   // (as by a signal) at the key wait after the last one, with the screen
   // left as that wait found it.
@@ -80,11 +57,6 @@ class SysopMenuTest : public door::DoorTest {
     records::ReadStats(1, stored);
     return stored;
   }
-
-  const door::Cell& At(int column, int row) { return host.Screen().At(column, row); }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 TEST_F(SysopMenuTest, ScreenLayout) {

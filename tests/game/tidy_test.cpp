@@ -1,54 +1,30 @@
 // The installation tidied at start-up, in a directory of its own per test.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 
 #include "door/host/cp437.h"
 #include "game/visit.h"
 #include "support/door_fixture.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace game {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using support::Slurp;
+using support::Spit;
 
 class TidyTest : public door::DoorTest {
  protected:
   TidyTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    home_ = fs::current_path();
-    fs::current_path(dir_);
     CallerAt(2400);
     TakeSent();
   }
-  ~TidyTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-
-  fs::path dir_;
-  fs::path home_;
+  support::ScratchDir scratch_{support::Enter::Yes};
 };
 
 TEST_F(TidyTest, FirstStartMakesTheDataDirectoryAndShowsNothing) {

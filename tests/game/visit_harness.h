@@ -8,13 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,115 +32,28 @@
 #include "records/player_file.h"
 #include "records/record_layouts.h"
 #include "support/door_fixture.h"
+#include "support/door_sys.h"
+#include "support/file_bytes.h"
+#include "support/installation_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/stored_records.h"
 
 namespace game::harness {
 
 namespace fs = std::filesystem;
 
-inline constexpr size_t kPlayerSize = 162;
+using support::Counted;
+using support::HallBytes;
+using support::kStoredPlayerSize;
+using support::LittleEndian;
+using support::PlayerBytes;
+using support::Slurp;
+using support::Spit;
+using support::StatsBytes;
+using support::TopTenBytes;
+using support::WholeScore;
 
-// ---- Bytes laid out by hand ------------------------------------------------
-
-// A whole-number score as the 6-byte number stores it.
-inline std::string WholeScore(uint32_t n) {
-  std::string bytes(6, '\0');
-  if (n == 0) return bytes;
-  int top = 31 - std::countl_zero(n);
-  uint64_t field = (uint64_t{n} << (39 - top)) & ((uint64_t{1} << 39) - 1);
-  bytes[0] = static_cast<char>(129 + top);
-  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<char>(field >> (8 * i));
-  return bytes;
-}
-
-inline void PutLittleEndian(std::string& bytes, size_t offset, int64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<char>(static_cast<uint64_t>(value) >> (8 * i));
-}
-
-inline void PutCounted(std::string& bytes, size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<char>(text.size());
-  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
-}
-
-inline std::string LittleEndian(int64_t value, int size) {
-  std::string bytes(static_cast<size_t>(size), '\0');
-  PutLittleEndian(bytes, 0, value, size);
-  return bytes;
-}
-
-// A counted text as stored: the length byte and the text.
-inline std::string Counted(std::string_view text) { return static_cast<char>(text.size()) + std::string(text); }
-
-struct StoredPlayer {
-  std::string Name;
-  uint32_t Total = 0;
-  uint32_t Today = 0;
-  int16_t Played = 0;
-  int16_t Allowed = 10;
-  int16_t Minutes = 30;
-  std::string LastPlayed = "09/30/94";
-};
-
-// The 162 bytes of a player record the system created, from the offset table.
-inline std::string PlayerBytes(int32_t index, const StoredPlayer& p) {
-  std::string bytes(kPlayerSize, '\0');
-  PutLittleEndian(bytes, 0, index, 4);
-  PutCounted(bytes, 4, p.Name);
-  bytes.replace(35, 6, WholeScore(p.Total));
-  bytes.replace(41, 6, WholeScore(p.Today));
-  PutLittleEndian(bytes, 47, p.Played, 2);
-  PutLittleEndian(bytes, 49, p.Allowed, 2);
-  PutLittleEndian(bytes, 51, p.Minutes, 2);
-  PutCounted(bytes, 53, p.LastPlayed);
-  return bytes;
-}
-
-struct StoredStats {
-  uint8_t BellsOn = 1;
-  int16_t SysopLevel = 100;
-  int16_t TurnsPerDay = 10;
-  uint32_t HighScore = 0;
-  std::string HighName = "No-One";
-  std::string CreatedMonth = "Sep";
-  std::string LastDay = "09/30/94";
-  int16_t DataVersion = 11;
-};
-
-inline std::string StatsBytes(const StoredStats& s) {
-  std::string bytes(391, '\0');
-  bytes[0] = static_cast<char>(s.BellsOn);
-  PutLittleEndian(bytes, 1, s.SysopLevel, 2);
-  PutLittleEndian(bytes, 3, s.TurnsPerDay, 2);
-  bytes.replace(5, 6, WholeScore(s.HighScore));
-  PutCounted(bytes, 11, s.HighName);
-  PutCounted(bytes, 267, s.CreatedMonth);
-  PutCounted(bytes, 278, s.LastDay);
-  PutLittleEndian(bytes, 289, s.DataVersion, 2);
-  return bytes;
-}
-
-// The 470 bytes of a top ten whose filled places come first.
-inline std::string TopTenBytes(const std::vector<std::pair<std::string, uint32_t>>& places) {
-  std::string bytes(470, '\0');
-  for (size_t k = 0; k < 10; ++k) {
-    bool filled = k < places.size();
-    PutCounted(bytes, k * 31, filled ? places[k].first : "No-One");
-    bytes.replace(310 + k * 6, 6, WholeScore(filled ? places[k].second : 0));
-  }
-  return bytes;
-}
-
-// The 548 bytes of a hall of fame with one champion (month 1-12) or none.
-inline std::string HallBytes(std::string_view month, int championMonth = 0, std::string_view name = "",
-                             uint32_t score = 0) {
-  std::string bytes(548, '\0');
-  PutCounted(bytes, 0, month);
-  for (int m = 1; m <= 12; ++m) {
-    size_t at = static_cast<size_t>(m - 1);
-    PutCounted(bytes, 4 + at * 31, m == championMonth ? name : "No-one");
-    bytes.replace(376 + at * 6, 6, WholeScore(m == championMonth ? score : 0));
-  }
-  return bytes;
-}
+// ---- Bytes read back -------------------------------------------------------
 
 // The bytes after the text of each of `count` counted fields (capacity
 // `capacity`, one after another from `offset`) set to zero: those bytes are
@@ -158,17 +68,6 @@ inline std::string ClearTextTails(std::string bytes, size_t offset, size_t capac
               bytes.begin() + static_cast<std::ptrdiff_t>(at + 1 + capacity), '\0');
   }
   return bytes;
-}
-
-inline std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void Spit(const fs::path& path, std::string_view bytes) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // ---- Dice ------------------------------------------------------------------
@@ -192,14 +91,7 @@ inline std::string PlayDice(std::string_view faces) {
 // ---- The visit -------------------------------------------------------------
 
 // A caller as the board's DOOR.SYS describes them.
-struct Caller {
-  std::string Name = "Dana Whitfield";
-  int Port = 1;  // 0: at the board's own keyboard
-  int32_t Baud = 2400;
-  int Security = 30;
-  int Minutes = 45;  // left on the board today
-  bool Ansi = true;
-};
+using Caller = support::DoorSysCaller;
 
 // The simulated machine, telling the test each time the door looks for a
 // key (every pass of every key wait, whoever's key it will be) and each
@@ -239,15 +131,7 @@ class VisitTest : public ::testing::Test {
   VisitTest() {
     door::UseHost(host);
     ResetEverything();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir / "drop");
-    home_ = fs::current_path();
-    fs::current_path(dir);
+    fs::create_directory("drop");
     std::ofstream("zembrit.cfg", std::ios::binary) << "GAP\r\ndrop/\r\nHarbor Lights\r\nPat Sysop\r\n0\r\n";
     host.OnKeyWait = [this] { KeyWait(); };
     host.OnDelay = [this] { DelayStarts(); };
@@ -255,51 +139,19 @@ class VisitTest : public ::testing::Test {
   ~VisitTest() override {
     host.OnKeyWait = nullptr;
     host.OnDelay = nullptr;
-    fs::current_path(home_);
-    fs::remove_all(dir);
     ResetEverything();
   }
 
   // Every subsystem as a fresh start of the program leaves it.
   static void ResetEverything() {
     door::ResetAllDoorState();
-    records::ResetDailyStats();
-    records::ResetHallOfFame();
-    records::ResetHighScores();
-    records::ResetPlayerFile();
-    game::ResetRound();
-    game::ContinueVisit = true;
-  }
-
-  void WriteDropFile(const Caller& c) {
-    std::ofstream drop("drop/DOOR.SYS", std::ios::binary | std::ios::trunc);
-    const std::string lines[] = {"COM" + std::to_string(c.Port) + ":",
-                                 std::to_string(c.Baud),
-                                 "8",
-                                 "1",
-                                 "Y",
-                                 "Y",
-                                 "Y",
-                                 "Y",
-                                 "Y",
-                                 c.Name,
-                                 "Tucson, AZ",
-                                 "602-555-0110",
-                                 "",
-                                 "",
-                                 std::to_string(c.Security),
-                                 "",
-                                 "",
-                                 "",
-                                 std::to_string(c.Minutes),
-                                 c.Ansi ? "GR" : "NG"};
-    for (const std::string& line : lines) drop << line << "\r\n";
+    support::ResetGameState();
   }
 
   // One run of the program for this caller, pressing these keys (over the
   // line for a caller on line, on the local keyboard otherwise).
   VisitEnd Visit(const Caller& caller, std::string_view keys) {
-    WriteDropFile(caller);
+    Spit("drop/DOOR.SYS", support::DoorSysText(caller));
     ResetEverything();
     host.Sim().ClearSent();
     if (caller.Port != 0) {
@@ -351,8 +203,8 @@ class VisitTest : public ::testing::Test {
   static std::string PlayerFile() { return Slurp(records::kPlayerFile); }
   static std::string PlayerRecordBytes(int index) {
     std::string file = PlayerFile();
-    size_t at = static_cast<size_t>(index) * kPlayerSize;
-    return at + kPlayerSize <= file.size() ? file.substr(at, kPlayerSize) : std::string();
+    size_t at = static_cast<size_t>(index) * kStoredPlayerSize;
+    return at + kStoredPlayerSize <= file.size() ? file.substr(at, kStoredPlayerSize) : std::string();
   }
   static std::string StatsFile() { return Slurp(records::kStatsFile); }
   // The tables with their texts' tails cleared.
@@ -366,12 +218,13 @@ class VisitTest : public ::testing::Test {
   static records::PlayerRecord DecodedPlayer(int index) {
     std::string bytes = PlayerRecordBytes(index);
     records::PlayerRecord record;
-    if (bytes.size() != kPlayerSize) {
+    if (bytes.size() != kStoredPlayerSize) {
       ADD_FAILURE() << "no player record " << index;
       return record;
     }
-    records::Decode(std::span<const uint8_t, kPlayerSize>(reinterpret_cast<const uint8_t*>(bytes.data()), kPlayerSize),
-                    record);
+    records::Decode(
+        std::span<const uint8_t, kStoredPlayerSize>(reinterpret_cast<const uint8_t*>(bytes.data()), kStoredPlayerSize),
+        record);
     return record;
   }
   static records::DailyStats DecodedStats() {
@@ -399,12 +252,10 @@ class VisitTest : public ::testing::Test {
   }
 
   WatchedHost host;
-  fs::path dir;
+  support::ScratchDir scratch{support::Enter::Yes};
+  const fs::path dir = scratch.Path();
   std::string sent;  // what the caller received in the last visit
   std::vector<int16_t> minutesAtKeyWait;
-
- private:
-  fs::path home_;
 };
 
 }  // namespace game::harness

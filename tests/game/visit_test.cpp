@@ -83,7 +83,7 @@ TEST_F(VisitFlowTest, FirstVisitOfANewInstallation) {
                  "09/30/94"});
 
   EXPECT_EQ(PlayerFile(),
-            PlayerBytes(0, {"Dana Whitfield", kOneRollPoints, kOneRollPoints, 1, 10, MinutesAtLastKey(), kToday}));
+            PlayerBytes({0, "Dana Whitfield", kOneRollPoints, kOneRollPoints, 1, 10, MinutesAtLastKey(), kToday}));
   EXPECT_EQ(MinutesAtLastKey(), 30);  // the board's 45, cut to the day's 30
 
   std::string stats = StatsFile();
@@ -122,7 +122,7 @@ TEST_F(VisitFlowTest, ADayOfPlayEndsAtTheOutOfTurnsNotice) {
   ExpectScriptUsedUp();
 
   constexpr uint32_t kDay = 2400 + 3000 + 0 + 6 * 500 + 2500;
-  EXPECT_EQ(PlayerFile(), PlayerBytes(0, {"Dana Whitfield", kDay, kDay, 10, 10, MinutesAtLastKey(), kToday}));
+  EXPECT_EQ(PlayerFile(), PlayerBytes({0, "Dana Whitfield", kDay, kDay, 10, 10, MinutesAtLastKey(), kToday}));
   EXPECT_EQ(Count(sent, "BUSTED!!!"), 1u);
   EXPECT_EQ(Count(sent, "Play another round "), 9u);
   ExpectInOrder({"BUSTED!!!", "Stop", "You've played all of", "your turns for today,", "Quit to BBS"});
@@ -138,7 +138,7 @@ TEST_F(VisitFlowTest, ADayOfPlayEndsAtTheOutOfTurnsNotice) {
 }
 
 TEST_F(VisitFlowTest, AFreeRoundWonInTheLastRoundLeadsToAnotherRound) {
-  Spit(records::kPlayerFile, PlayerBytes(0, {"Dana Whitfield", 5000, 1000, 9, 10, 30, kToday}));
+  Spit(records::kPlayerFile, PlayerBytes({0, "Dana Whitfield", 5000, 1000, 9, 10, 30, kToday}));
   Spit(records::kStatsFile, StatsBytes({.HighScore = 1000, .HighName = "Dana Whitfield"}));
   std::string dice = StopDice(1, 1) + PlayDice("66666") + PlayDice("66666") + PlayDice("66666") +
                      PlayDice("66666");        // 12,000: the free round on the fourth roll
@@ -152,7 +152,7 @@ TEST_F(VisitFlowTest, AFreeRoundWonInTheLastRoundLeadsToAnotherRound) {
   EXPECT_EQ(Count(sent, "FREE ROUND!!!"), 1u);
   ExpectInOrder({"FREE ROUND!!!", "Stop", "Play another round ", "Yes", "BUSTED!!!", "You've played all of"});
   std::string record = PlayerRecordBytes(0);
-  EXPECT_EQ(record, PlayerBytes(0, {"Dana Whitfield", 17000, 13000, 11, 11, MinutesAtLastKey(), kToday}));
+  EXPECT_EQ(record, PlayerBytes({0, "Dana Whitfield", 17000, 13000, 11, 11, MinutesAtLastKey(), kToday}));
   EXPECT_EQ(Field(record, 47, 2), LittleEndian(11, 2));
   EXPECT_EQ(Field(record, 49, 2), LittleEndian(11, 2));
   EXPECT_EQ(Field(StatsFile(), 5, 6), WholeScore(13000));
@@ -162,7 +162,7 @@ TEST_F(VisitFlowTest, AFreeRoundWonInTheLastRoundLeadsToAnotherRound) {
 
 TEST_F(VisitFlowTest, ArrivingOutOfTurnsGetsOnlyTheClosingMenu) {
   const std::string before = StatsBytes({.HighScore = 3000, .HighName = "Dana Whitfield"});
-  Spit(records::kPlayerFile, PlayerBytes(0, {"Dana Whitfield", 7000, 3000, 10, 10, 20, kToday}));
+  Spit(records::kPlayerFile, PlayerBytes({0, "Dana Whitfield", 7000, 3000, 10, 10, 20, kToday}));
   Spit(records::kStatsFile, before);
   Spit(records::kHighScoreFile, TopTenBytes({{"Dana Whitfield", 7000}}));
   // Title and notice at once; at the closing menu the sysop takes 5 minutes
@@ -178,13 +178,13 @@ TEST_F(VisitFlowTest, ArrivingOutOfTurnsGetsOnlyTheClosingMenu) {
   EXPECT_FALSE(SentHas("Play Zembrit"));
   // The day's 20 minutes replaced the board's 45; what is left of them
   // after the sysop's key is stored for the next visit.
-  EXPECT_EQ(PlayerFile(), PlayerBytes(0, {"Dana Whitfield", 7000, 3000, 10, 10, 15, kToday}));
+  EXPECT_EQ(PlayerFile(), PlayerBytes({0, "Dana Whitfield", 7000, 3000, 10, 10, 15, kToday}));
   EXPECT_EQ(StatsFile(), before);  // no day's high recorded for a visit kept out
   EXPECT_EQ(BulletinLines(Bulletin())[13], BulletinPlace(1, "Dana Whitfield", "7,000"));
 }
 
 TEST_F(VisitFlowTest, ArrivingOutOfTimeGetsTwoMinutesForTheClosingMenu) {
-  Spit(records::kPlayerFile, PlayerBytes(0, {"Dana Whitfield", 7000, 3000, 3, 10, 0, kToday}));
+  Spit(records::kPlayerFile, PlayerBytes({0, "Dana Whitfield", 7000, 3000, 3, 10, 0, kToday}));
   Spit(records::kStatsFile, StatsBytes({}));
   VisitEnd end = Visit(kDana, "  Q");
   ASSERT_TRUE(end.Returned);
@@ -194,12 +194,12 @@ TEST_F(VisitFlowTest, ArrivingOutOfTimeGetsTwoMinutesForTheClosingMenu) {
   EXPECT_FALSE(SentHas("Play Zembrit"));
   EXPECT_EQ(door::DoorSession.TimeLimit, 2);
   std::string record = PlayerRecordBytes(0);
-  EXPECT_EQ(record, PlayerBytes(0, {"Dana Whitfield", 7000, 3000, 3, 10, 2, kToday}));
+  EXPECT_EQ(record, PlayerBytes({0, "Dana Whitfield", 7000, 3000, 3, 10, 2, kToday}));
   EXPECT_EQ(Field(record, 51, 2), LittleEndian(2, 2));
 }
 
 TEST_F(VisitFlowTest, ACallerWithoutAnsiGetsThePlainNoticeAndNothingIsTouched) {
-  const std::string players = PlayerBytes(0, {"Dana Whitfield", 7000, 3000, 3, 10, 20, "09/29/94"});
+  const std::string players = PlayerBytes({0, "Dana Whitfield", 7000, 3000, 3, 10, 20, "09/29/94"});
   Spit(records::kPlayerFile, players);
   Caller plain = kDana;
   plain.Ansi = false;
@@ -304,9 +304,9 @@ TEST_F(VisitFlowTest, TheNextDaysFirstVisitPaysYesterdaysHighScorer) {
   // bonus, and her 0 ties Lee's, which goes to her.
   ASSERT_TRUE(Visit(kDana, " QQ").Returned);
   EXPECT_EQ(PlayerRecordBytes(0),
-            PlayerBytes(0, {"Dana Whitfield", kOneRollPoints + 5000, 0, 0, 10, MinutesAtLastKey(), "09/15/94"}));
+            PlayerBytes({0, "Dana Whitfield", kOneRollPoints + 5000, 0, 0, 10, MinutesAtLastKey(), "09/15/94"}));
   EXPECT_EQ(CountedField(StatsFile(), 11), Counted("Dana Whitfield"));
-  EXPECT_EQ(PlayerFile().size(), 2 * kPlayerSize);
+  EXPECT_EQ(PlayerFile().size(), 2 * kStoredPlayerSize);
 }
 
 TEST_F(VisitFlowTest, TheFirstVisitOfAMonthRollsOver) {
@@ -319,8 +319,8 @@ TEST_F(VisitFlowTest, TheFirstVisitOfAMonthRollsOver) {
   ExpectScriptUsedUp();
   ExpectInOrder({"Please Hold, Monthly Rollover...", "Play Zembrit"});
 
-  EXPECT_EQ(HallFile(), HallBytes("Oct", 9, "Dana Whitfield", kOneRollPoints));
-  EXPECT_EQ(PlayerFile(), PlayerBytes(0, {"Lee Okafor", 0, 0, 0, 10, MinutesAtLastKey(), "10/01/94"}));
+  EXPECT_EQ(HallFile(), HallBytes("Oct", {{9, {"Dana Whitfield", kOneRollPoints}}}));
+  EXPECT_EQ(PlayerFile(), PlayerBytes({0, "Lee Okafor", 0, 0, 0, 10, MinutesAtLastKey(), "10/01/94"}));
   EXPECT_EQ(TopTenFile(), TopTenBytes({}));
   // No day change on the visit that rolled over: September's day stands.
   std::string stats = StatsFile();
@@ -342,7 +342,7 @@ TEST_F(VisitFlowTest, TheInactivityWatchdogInsideARoundLosesOnlyTheRound) {
 
   // The round was counted and its free round kept; its 12,000 points and
   // the end of the visit are lost.
-  EXPECT_EQ(PlayerFile(), PlayerBytes(0, {"Dana Whitfield", 0, 0, 1, 11, 30, kToday}));
+  EXPECT_EQ(PlayerFile(), PlayerBytes({0, "Dana Whitfield", 0, 0, 1, 11, 30, kToday}));
   std::string stats = StatsFile();
   EXPECT_EQ(CountedField(stats, 11), Counted("No-One"));
   EXPECT_FALSE(fs::exists("ZMB_TOP.ANS"));

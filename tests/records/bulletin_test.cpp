@@ -19,6 +19,8 @@
 #include "door/program_end.h"
 #include "records/high_scores.h"
 #include "support/door_fixture.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace records {
 namespace {
@@ -324,25 +326,12 @@ TEST(TopTenBulletinOnScreen, AThirtyCharacterNamePushesItsLineOneColumnRight) {
 class BulletinFileTest : public ::testing::Test {
  protected:
   BulletinFileTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("zembrit-bulletin-") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    home_ = fs::current_path();
-    fs::current_path(dir_);
     ResetHighScores();
     TopTen.HighScores = TableOf({{"Dana Whitfield", 12345}, {"lee", 500}});
   }
-  ~BulletinFileTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetHighScores();
-  }
+  ~BulletinFileTest() override { ResetHighScores(); }
 
-  static std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Contents(const fs::path& path) { return support::Slurp(path); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
@@ -350,8 +339,8 @@ class BulletinFileTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
-  fs::path home_;
+  support::ScratchDir scratch_{support::Enter::Yes};
+  const fs::path dir_ = scratch_.Path();
 };
 
 const std::string kOldBulletin = "the bulletin of yesterday\r\n";
@@ -381,12 +370,7 @@ TEST_F(BulletinFileTest, KeepsTheOldBulletinWhenTheWriteFails) {
   rlimit small = saved;
   small.rlim_cur = 100;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int code = 0;
-  try {
-    WriteTopTenBulletin();
-  } catch (const door::RunTimeError& error) {
-    code = error.Code;
-  }
+  int code = door::RunTimeErrorCode(WriteTopTenBulletin);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, previous);
 
@@ -398,12 +382,7 @@ TEST_F(BulletinFileTest, KeepsTheOldBulletinWhenTheWriteFails) {
 TEST_F(BulletinFileTest, KeepsWhatIsThereWhenItCannotBeReplaced) {
   fs::create_directory("ZMB_TOP.ANS");
   std::ofstream("ZMB_TOP.ANS/inside", std::ios::binary) << "x";
-  try {
-    WriteTopTenBulletin();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const door::RunTimeError& error) {
-    EXPECT_NE(error.Code, 0);
-  }
+  EXPECT_NE(door::RunTimeErrorCode(WriteTopTenBulletin), 0);
   EXPECT_TRUE(fs::is_directory("ZMB_TOP.ANS"));
   EXPECT_EQ(Contents("ZMB_TOP.ANS/inside"), "x");
   EXPECT_EQ(Entries(), std::vector<std::string>{"ZMB_TOP.ANS"});
@@ -414,12 +393,7 @@ TEST_F(BulletinFileTest, EndsWithTheSystemsErrorWhenNoFileCanBeCreated) {
   fs::create_directory("gone");
   fs::current_path("gone");
   fs::remove(dir_ / "gone");
-  try {
-    WriteTopTenBulletin();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const door::RunTimeError& error) {
-    EXPECT_EQ(error.Code, ENOENT);
-  }
+  EXPECT_EQ(door::RunTimeErrorCode(WriteTopTenBulletin), ENOENT);
   fs::current_path(dir_);
 }
 

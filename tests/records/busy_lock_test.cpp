@@ -7,13 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "door/door_session.h"
 #include "door/host/host.h"
 #include "door/program_end.h"
-#include "support/door_fixture.h"
+#include "support/installation_fixture.h"
 
 namespace records {
 namespace {
@@ -25,23 +24,9 @@ constexpr const char* kStatsMessage = "Waiting to access data\\Stats.Dat";
 
 // A door on the simulated host, in a directory of its own with a "data"
 // directory in it.
-class BusyLockTest : public door::DoorTest {
+class BusyLockTest : public support::InstallationTest {
  protected:
-  BusyLockTest() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("zembrit-") + test->test_suite_name() + "-" + test->name() + "-" +
-            std::to_string(std::random_device{}()));
-    fs::create_directories(dir_ / "data");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~BusyLockTest() override {
-    door::UseHost(host);
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  ~BusyLockTest() override { door::UseHost(host); }
 
   // A lock that another node left behind.
   static void PlaceStaleLock() { std::ofstream(kBusyFile, std::ios::binary) << "BUSY BUSY BUSY\r\n"; }
@@ -74,8 +59,6 @@ class BusyLockTest : public door::DoorTest {
     });
   }
 
-  fs::path dir_;
-  fs::path previous_;
   int worksRun_ = 0;
   std::string lockDuringWork_;
   uint64_t msWhenWorkRan_ = 0;
@@ -98,12 +81,7 @@ TEST_F(BusyLockTest, SetBusyWritesTheLockLineAndFailsWhenTheLockIsThere) {
 
 TEST_F(BusyLockTest, FailuresOtherThanAHeldLockEndTheProgram) {
   fs::remove_all("data");
-  try {
-    SetBusy();
-    FAIL() << "no run-time error";
-  } catch (const door::RunTimeError& error) {
-    EXPECT_EQ(error.Code, ENOENT);
-  }
+  ASSERT_EQ(door::RunTimeErrorCode(SetBusy), ENOENT);
 
   fs::create_directories(fs::path(kBusyFile) / "inside");  // a lock that cannot be removed
   EXPECT_THROW(ClearBusy(), door::RunTimeError);

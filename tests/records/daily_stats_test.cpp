@@ -5,13 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <bit>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,124 +18,38 @@
 #include "records/hall_of_fame.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/file_bytes.h"
+#include "support/installation_fixture.h"
+#include "support/stored_records.h"
 
 namespace records {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kStatsSize = 391;
-constexpr size_t kPlayerSize = 162;
+using support::kStoredPlayerSize;
+using support::kStoredStatsSize;
+using support::PlayerBytes;
+using support::PlayerFileBytes;
+using support::Slurp;
+using support::Spit;
+using support::StatsBytes;
+using support::StoredPlayer;
+using support::StoredStats;
+using support::WholeScore;
+
 const std::string kToday = "09/30/94";
 const std::string kYesterday = "09/29/94";
 
-// A whole-number score as the 6-byte number stores it.
-std::string WholeScore(uint32_t n) {
-  std::string bytes(6, '\0');
-  if (n == 0) return bytes;
-  int top = 31 - std::countl_zero(n);
-  uint64_t field = (uint64_t{n} << (39 - top)) & ((uint64_t{1} << 39) - 1);
-  bytes[0] = static_cast<char>(129 + top);
-  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<char>(field >> (8 * i));
-  return bytes;
-}
+// What a new installation writes: bells on, level 255, 10 turns, "No-One",
+// this month, no day yet, data version 0, everything else zero.
+std::string NewStatsBytes() { return StatsBytes({.SysopLevel = 255, .LastDay = "", .DataVersion = 0}); }
 
-void PutLittleEndian(std::string& bytes, size_t offset, int64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<char>(static_cast<uint64_t>(value) >> (8 * i));
-}
-
-void PutCounted(std::string& bytes, size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<char>(text.size());
-  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
-}
-
-struct StoredStats {
-  uint8_t BellsOn = 1;
-  int16_t SysopLevel = 100;
-  int16_t TurnsPerDay = 10;
-  uint32_t HighScore = 0;
-  std::string HighName = "No-One";
-  std::string CreatedMonth = "Sep";
-  std::string LastDay = kYesterday;
-  int16_t DataVersion = 11;
-  char Fill = 0;  // the bytes after each text and the reserved bytes
-};
-
-// The 391 bytes of a stats record, laid out from the offset table.
-std::string StatsBytes(const StoredStats& s) {
-  std::string bytes(kStatsSize, s.Fill);
-  bytes[0] = static_cast<char>(s.BellsOn);
-  PutLittleEndian(bytes, 1, s.SysopLevel, 2);
-  PutLittleEndian(bytes, 3, s.TurnsPerDay, 2);
-  bytes.replace(5, 6, WholeScore(s.HighScore));
-  PutCounted(bytes, 11, s.HighName);
-  PutCounted(bytes, 267, s.CreatedMonth);
-  PutCounted(bytes, 278, s.LastDay);
-  PutLittleEndian(bytes, 289, s.DataVersion, 2);
-  return bytes;
-}
-
-// What a new installation writes, by hand: bells on, level 255, 10 turns,
-// "No-One", this month, no day yet, data version 0, everything else zero.
-std::string NewStatsBytes() {
-  std::string bytes(kStatsSize, '\0');
-  bytes[0] = 1;
-  bytes[1] = '\xFF';
-  bytes[3] = 10;
-  bytes.replace(11, 7, "\x06No-One");
-  bytes.replace(267, 4, "\x03Sep");
-  return bytes;
-}
-
-struct StoredPlayer {
-  std::string Name;
-  uint32_t Total = 0;
-  uint32_t Today = 0;
-  int16_t Played = 0;
-  int16_t Allowed = 10;
-  int16_t Minutes = 30;
-  std::string LastPlayed = kToday;
-};
-
-std::string PlayerBytes(int32_t index, const StoredPlayer& p) {
-  std::string bytes(kPlayerSize, '\0');
-  PutLittleEndian(bytes, 0, index, 4);
-  PutCounted(bytes, 4, p.Name);
-  bytes.replace(35, 6, WholeScore(p.Total));
-  bytes.replace(41, 6, WholeScore(p.Today));
-  PutLittleEndian(bytes, 47, p.Played, 2);
-  PutLittleEndian(bytes, 49, p.Allowed, 2);
-  PutLittleEndian(bytes, 51, p.Minutes, 2);
-  PutCounted(bytes, 53, p.LastPlayed);
-  return bytes;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A directory of its own for every test, with an empty data directory, the
-// clock on 30 September 1994 and a caller on line.
-class DailyStatsTest : public door::DoorTest {
+// An installation of its own for every test, with an empty data directory,
+// the clock on 30 September 1994 and a caller on line.
+class DailyStatsTest : public support::InstallationTest {
  protected:
   DailyStatsTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    ResetRecords();
     host.SetClock({1994, 9, 30, 10, 0, 0, 0});
     door::StartTheClock();
     CallerAt(2400);
@@ -148,29 +57,12 @@ class DailyStatsTest : public door::DoorTest {
     door::DoorSession.SecurityLevel = 10;
     door::DoorSession.TimeLimit = 60;
   }
-  ~DailyStatsTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetRecords();
-  }
-
-  static void ResetRecords() {
-    ResetDailyStats();
-    ResetHallOfFame();
-    ResetHighScores();
-    ResetPlayerFile();
-  }
-
   void WriteStatsFile(const StoredStats& s) { Spit(kStatsFile, StatsBytes(s)); }
   std::string StatsFile() { return Slurp(kStatsFile); }
-  void WritePlayers(const std::vector<StoredPlayer>& players) {
-    std::string bytes;
-    for (size_t i = 0; i < players.size(); ++i) bytes += PlayerBytes(static_cast<int32_t>(i), players[i]);
-    Spit(kPlayerFile, bytes);
-  }
+  void WritePlayers(const std::vector<StoredPlayer>& players) { Spit(kPlayerFile, PlayerFileBytes(players)); }
   std::string PlayerFile() { return Slurp(kPlayerFile); }
   std::string StoredPlayerRecord(int index) {
-    return PlayerFile().substr(static_cast<size_t>(index) * kPlayerSize, kPlayerSize);
+    return PlayerFile().substr(static_cast<size_t>(index) * kStoredPlayerSize, kStoredPlayerSize);
   }
   // The caller's record, as StartOfVisit leaves it before the quotas.
   void LoadCaller(const StoredPlayer& p) {
@@ -178,9 +70,6 @@ class DailyStatsTest : public door::DoorTest {
     FindOrAddPlayer();
   }
   bool LockLeft() { return fs::exists(kBusyFile); }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 // --- The stats file -------------------------------------------------------
@@ -230,7 +119,7 @@ TEST_F(DailyStatsTest, OldDataVersionIsRaisedInMemoryOnly) {
   WriteStatsFile({.LastDay = kToday, .DataVersion = 3});
   const std::string before = StatsFile();
   door::DoorSession.UserName = "Ann Other";
-  LoadCaller({"Ann Other"});
+  LoadCaller({0, "Ann Other"});
   StartOfVisit();
   EXPECT_EQ(Daily.Stats.DataVersion, 11);
   EXPECT_EQ(StatsFile(), before);
@@ -280,10 +169,10 @@ TEST_F(DailyStatsTest, FailedReadLeavesTheRecordAsItWas) {
   stats.TurnsPerDay = 42;
   ReadStats(1, stats);  // no file
   EXPECT_EQ(stats.TurnsPerDay, 42);
-  Spit(kStatsFile, std::string(kStatsSize - 1, '\x01'));
+  Spit(kStatsFile, std::string(kStoredStatsSize - 1, '\x01'));
   ReadStats(1, stats);
   EXPECT_EQ(stats.TurnsPerDay, 42);
-  WriteStatsFile({.TurnsPerDay = 9});
+  WriteStatsFile({.TurnsPerDay = 9, .LastDay = kYesterday});
   ReadStats(2, stats);  // past the only record
   EXPECT_EQ(stats.TurnsPerDay, 42);
   ReadStats(1, stats);
@@ -312,17 +201,12 @@ TEST_F(DailyStatsTest, WriteMissingFileIsNotCreated) {
 // under cannot be created without the data directory either.
 TEST_F(DailyStatsTest, MissingDataDirectoryEndsTheVisitAtTheLock) {
   fs::remove_all("data");
-  try {
-    LoadStats();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const door::RunTimeError& e) {
-    EXPECT_EQ(e.Code, ENOENT);
-  }
+  EXPECT_EQ(door::RunTimeErrorCode(LoadStats), ENOENT);
   EXPECT_FALSE(fs::exists("data"));
 }
 
 TEST_F(DailyStatsTest, LockPresentAtWriteShowsItsMessage) {
-  WriteStatsFile({});
+  WriteStatsFile({.LastDay = kYesterday});
   LoadStats();
   Spit(kBusyFile, "BUSY BUSY BUSY\r\n");
   TakeSent();
@@ -331,21 +215,21 @@ TEST_F(DailyStatsTest, LockPresentAtWriteShowsItsMessage) {
   EXPECT_NE(sent.find("\x1b[0;31;40mWaiting to access data\\Stats.Dat"), std::string::npos) << sent;
   EXPECT_GE(host.WaitedMs(), 5000u);
   EXPECT_FALSE(LockLeft());
-  EXPECT_EQ(StatsFile(), StatsBytes({}));
+  EXPECT_EQ(StatsFile(), StatsBytes({.LastDay = kYesterday}));
 }
 
 // --- The day change -------------------------------------------------------
 
 TEST_F(DailyStatsTest, YesterdaysHighScorerGetsTheBonus) {
   WriteStatsFile({.HighScore = 4000, .HighName = "Ann Other", .LastDay = kYesterday, .Fill = '\x5a'});
-  WritePlayers({{"John Smith", 900}, {"Ann Other", 12000, 4000}, {"Dave Player", 700}});
+  WritePlayers({{0, "John Smith", 900}, {1, "Ann Other", 12000, 4000}, {2, "Dave Player", 700}});
   const std::string before = PlayerFile();
   LoadStats();
   DayChange();
   // 17,000 as stored: 8F 00 00 00 D0 04.
   EXPECT_EQ(StoredPlayerRecord(1).substr(35, 6), std::string("\x8F\x00\x00\x00\xD0\x04", 6));
   std::string expected = before;
-  expected.replace(kPlayerSize + 35, 6, std::string("\x8F\x00\x00\x00\xD0\x04", 6));
+  expected.replace(kStoredPlayerSize + 35, 6, std::string("\x8F\x00\x00\x00\xD0\x04", 6));
   EXPECT_EQ(PlayerFile(), expected);
   std::string stats = StatsBytes({.HighScore = 0, .HighName = "No-One", .LastDay = kToday, .Fill = '\x5a'});
   stats.replace(11 + 1 + 6, 3, "her");  // the old name's bytes after the new text stay
@@ -355,8 +239,8 @@ TEST_F(DailyStatsTest, YesterdaysHighScorerGetsTheBonus) {
 }
 
 TEST_F(DailyStatsTest, OnlyTheFirstRecordOfTheNameIsPaid) {
-  WriteStatsFile({.HighScore = 10, .HighName = "Ann"});
-  WritePlayers({{"Ann", 100}, {"Ann", 200}});
+  WriteStatsFile({.HighScore = 10, .HighName = "Ann", .LastDay = kYesterday});
+  WritePlayers({{0, "Ann", 100}, {1, "Ann", 200}});
   LoadStats();
   DayChange();
   EXPECT_EQ(StoredPlayerRecord(0).substr(35, 6), WholeScore(5100));
@@ -367,7 +251,7 @@ TEST_F(DailyStatsTest, OnlyTheFirstRecordOfTheNameIsPaid) {
 TEST_F(DailyStatsTest, NobodyMatchingStillChangesTheDay) {
   for (const char* highName : {"john smith", "No-One", "Gone Last Month"}) {
     WriteStatsFile({.HighScore = 300, .HighName = highName, .LastDay = kYesterday});
-    WritePlayers({{"John Smith", 900}, {"Ann Other", 12000}});
+    WritePlayers({{0, "John Smith", 900}, {1, "Ann Other", 12000}});
     const std::string players = PlayerFile();
     ResetDailyStats();
     LoadStats();
@@ -386,10 +270,10 @@ TEST_F(DailyStatsTest, NobodyMatchingStillChangesTheDay) {
 // not paid today: the next visit finds the day already changed.
 TEST_F(DailyStatsTest, NoBonusOnTheDayItWasEarned) {
   WriteStatsFile({.HighName = "No-One", .LastDay = kYesterday});
-  WritePlayers({{"John Smith", 900, 50}});
+  WritePlayers({{0, "John Smith", 900, 50}});
   LoadStats();
   DayChange();
-  LoadCaller({"John Smith", 900, 50});
+  LoadCaller({0, "John Smith", 900, 50});
   RecordDailyHigh();
   ResetDailyStats();
   LoadStats();
@@ -399,7 +283,7 @@ TEST_F(DailyStatsTest, NoBonusOnTheDayItWasEarned) {
 }
 
 TEST_F(DailyStatsTest, SameDayOrRolledOverChangesNothing) {
-  WritePlayers({{"Ann Other", 12000}});
+  WritePlayers({{0, "Ann Other", 12000}});
   const std::string players = PlayerFile();
   WriteStatsFile({.HighName = "Ann Other", .LastDay = kToday});
   LoadStats();
@@ -417,7 +301,7 @@ TEST_F(DailyStatsTest, SameDayOrRolledOverChangesNothing) {
 
 TEST_F(DailyStatsTest, ClockSetBackIsANewDay) {
   WriteStatsFile({.HighName = "Ann Other", .LastDay = "10/01/94"});
-  WritePlayers({{"Ann Other", 100}});
+  WritePlayers({{0, "Ann Other", 100}});
   LoadStats();
   DayChange();
   EXPECT_EQ(StoredPlayerRecord(0).substr(35, 6), WholeScore(5100));
@@ -439,7 +323,7 @@ TEST_F(DailyStatsTest, FirstVisitOfTheDayResetsTheCounters) {
       ResetDailyStats();
       LoadStats();
       door::DoorSession.TimeLimit = c.BoardMinutes;
-      LoadCaller({"John Smith", 7000, 2500, 9, 12, 0, lastPlayed});
+      LoadCaller({0, "John Smith", 7000, 2500, 9, 12, 0, lastPlayed});
       EXPECT_TRUE(CheckDailyQuota());
       const PlayerRecord& p = Players.CurrentPlayer;
       EXPECT_EQ(p.MinutesToday, c.Expected);
@@ -447,7 +331,7 @@ TEST_F(DailyStatsTest, FirstVisitOfTheDayResetsTheCounters) {
       EXPECT_EQ(p.TodayScore.Value(), 0);
       EXPECT_EQ(p.RoundsAllowed, 8);
       EXPECT_EQ(p.RoundsPlayed, 0);
-      EXPECT_EQ(PlayerFile(), PlayerBytes(0, {"John Smith", 7000, 0, 0, 8, c.Expected, kToday}))
+      EXPECT_EQ(PlayerFile(), PlayerBytes({0, "John Smith", 7000, 0, 0, 8, c.Expected, kToday}))
           << c.BoardMinutes << " " << lastPlayed;
     }
   }
@@ -456,7 +340,7 @@ TEST_F(DailyStatsTest, FirstVisitOfTheDayResetsTheCounters) {
 TEST_F(DailyStatsTest, LaterVisitOfTheDayKeepsTheCounters) {
   WriteStatsFile({.LastDay = kToday});
   LoadStats();
-  LoadCaller({"John Smith", 7000, 2500, 4, 10, 1, kToday});
+  LoadCaller({0, "John Smith", 7000, 2500, 4, 10, 1, kToday});
   const std::string before = PlayerFile();
   EXPECT_TRUE(CheckDailyQuota());  // one minute left: the caller may play
   EXPECT_EQ(Players.CurrentPlayer.MinutesToday, 1);
@@ -468,7 +352,7 @@ TEST_F(DailyStatsTest, LaterVisitOfTheDayKeepsTheCounters) {
 TEST_F(DailyStatsTest, OutOfTimeGetsTwoMinutesAndTheNotice) {
   WriteStatsFile({.LastDay = kToday});
   LoadStats();
-  LoadCaller({"John Smith", 7000, 2500, 4, 10, 0, kToday});
+  LoadCaller({0, "John Smith", 7000, 2500, 4, 10, 0, kToday});
   const std::string before = PlayerFile();
   host.QueueKeys("x");
   EXPECT_FALSE(CheckDailyQuota());
@@ -481,7 +365,7 @@ TEST_F(DailyStatsTest, OutOfTimeGetsTwoMinutesAndTheNotice) {
 TEST_F(DailyStatsTest, OutOfTurnsShowsTheNotice) {
   WriteStatsFile({.LastDay = kToday});
   LoadStats();
-  LoadCaller({"John Smith", 7000, 2500, 10, 10, 17, kToday});
+  LoadCaller({0, "John Smith", 7000, 2500, 10, 10, 17, kToday});
   host.QueueKeys("x");
   EXPECT_FALSE(CheckDailyQuota());
   EXPECT_EQ(Players.CurrentPlayer.MinutesToday, 17);
@@ -492,7 +376,7 @@ TEST_F(DailyStatsTest, OutOfTurnsShowsTheNotice) {
 TEST_F(DailyStatsTest, OutOfBothShowsTimeFirstThenTurns) {
   WriteStatsFile({.LastDay = kToday});
   LoadStats();
-  LoadCaller({"John Smith", 7000, 2500, 12, 10, -3, kToday});
+  LoadCaller({0, "John Smith", 7000, 2500, 12, 10, -3, kToday});
   host.QueueKeys("xy");
   EXPECT_FALSE(CheckDailyQuota());
   const std::string sent = TakeSent();
@@ -521,7 +405,7 @@ TEST_F(DailyStatsTest, SysopAccess) {
     WriteStatsFile({.SysopLevel = c.StoredLevel, .LastDay = kToday});
     ResetDailyStats();
     LoadStats();
-    LoadCaller({"John Smith"});
+    LoadCaller({0, "John Smith"});
     door::DoorSession.SecurityLevel = c.CallerLevel;
     door::DoorSession.BaudRate = c.Baud;
     CheckDailyQuota();
@@ -532,7 +416,7 @@ TEST_F(DailyStatsTest, SysopAccess) {
 TEST_F(DailyStatsTest, NewInstallationGivesTheSettingsOnlyToTheConsole) {
   StartOfVisit();
   EXPECT_FALSE(Daily.SysopAccess);
-  ResetRecords();
+  support::ResetGameState();
   LocalCaller();
   StartOfVisit();
   EXPECT_TRUE(Daily.SysopAccess);
@@ -542,7 +426,7 @@ TEST_F(DailyStatsTest, NewInstallationGivesTheSettingsOnlyToTheConsole) {
 
 TEST_F(DailyStatsTest, VisitTakesTheMinutesLeftAsItsTimeLimit) {
   WriteStatsFile({.LastDay = kToday});
-  WritePlayers({{"Ann Other"}, {"John Smith", 7000, 2500, 4, 10, 2, kToday}});
+  WritePlayers({{0, "Ann Other"}, {1, "John Smith", 7000, 2500, 4, 10, 2, kToday}});
   EXPECT_TRUE(StartOfVisit());
   EXPECT_EQ(door::DoorSession.TimeLimit, 2);
   EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 1);
@@ -550,7 +434,7 @@ TEST_F(DailyStatsTest, VisitTakesTheMinutesLeftAsItsTimeLimit) {
 
 TEST_F(DailyStatsTest, VisitOutOfTimeKeepsTheTwoMinutes) {
   WriteStatsFile({.LastDay = kToday});
-  WritePlayers({{"John Smith", 7000, 2500, 4, 10, 0, kToday}});
+  WritePlayers({{0, "John Smith", 7000, 2500, 4, 10, 0, kToday}});
   host.QueueKeys("x");
   EXPECT_FALSE(StartOfVisit());
   EXPECT_EQ(door::DoorSession.TimeLimit, 2);
@@ -558,7 +442,7 @@ TEST_F(DailyStatsTest, VisitOutOfTimeKeepsTheTwoMinutes) {
 
 TEST_F(DailyStatsTest, VisitPaysYesterdaysBonusBeforeFindingTheCaller) {
   WriteStatsFile({.HighScore = 800, .HighName = "Ann Other", .LastDay = kYesterday});
-  WritePlayers({{"Ann Other", 1000, 800, 10, 10, 3, kYesterday}, {"John Smith", 500, 0, 0, 10, 30, kYesterday}});
+  WritePlayers({{0, "Ann Other", 1000, 800, 10, 10, 3, kYesterday}, {1, "John Smith", 500, 0, 0, 10, 30, kYesterday}});
   EXPECT_TRUE(StartOfVisit());
   EXPECT_EQ(StoredPlayerRecord(0).substr(35, 6), WholeScore(6000));
   EXPECT_EQ(Players.CurrentPlayer.Name.Text(), "John Smith");
@@ -580,7 +464,7 @@ TEST_F(DailyStatsTest, DailyHighGoesToTheCallerOnATie) {
     WriteStatsFile({.HighScore = c.Recorded, .HighName = "Ann Other", .LastDay = kToday});
     ResetDailyStats();
     LoadStats();
-    LoadCaller({"John Smith", 9000, c.Today});
+    LoadCaller({0, "John Smith", 9000, c.Today});
     RecordDailyHigh();
     std::string expected = c.Replaces
                                ? StatsBytes({.HighScore = c.Today, .HighName = "John Smith", .LastDay = kToday})

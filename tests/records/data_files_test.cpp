@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "door/program_end.h"
+#include "support/scratch_dir.h"
 
 namespace records {
 namespace {
@@ -22,20 +22,7 @@ namespace fs = std::filesystem;
 // directory in it.
 class DataFilesTest : public ::testing::Test {
  protected:
-  DataFilesTest() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("zembrit-") + test->test_suite_name() + "-" + test->name() + "-" +
-            std::to_string(std::random_device{}()));
-    fs::create_directories(dir_ / "data");
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~DataFilesTest() override {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  DataFilesTest() { fs::create_directory("data"); }
 
   static void WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -52,8 +39,7 @@ class DataFilesTest : public ::testing::Test {
     return bytes;
   }
 
-  fs::path dir_;
-  fs::path previous_;
+  support::ScratchDir scratch_{support::Enter::Yes};
 };
 
 template <typename Operation>

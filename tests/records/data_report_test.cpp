@@ -15,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
+#include "support/stored_records.h"
+
 namespace records {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using Bytes = std::string;
 using R6 = std::array<uint8_t, 6>;
 
 // ---- Records written by hand from the byte tables ---------------------------
@@ -32,126 +36,29 @@ constexpr R6 kMinusOne{0x81, 0, 0, 0, 0, 0x80};
 constexpr R6 kTwelveAndAHalf{0x84, 0, 0, 0, 0, 0x48};
 constexpr R6 kAHalf{0x80, 0, 0, 0, 0, 0};
 
-void PutReal(Bytes& b, size_t at, const R6& v) { std::copy(v.begin(), v.end(), b.begin() + at); }
-void PutInt16(Bytes& b, size_t at, int16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-}
-void PutInt32(Bytes& b, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
-// A counted text: its length byte (the text's length unless told), then the text.
-void PutText(Bytes& b, size_t at, std::string_view text, int length = -1) {
-  b[at] = static_cast<uint8_t>(length < 0 ? text.size() : length);
-  std::copy(text.begin(), text.end(), b.begin() + at + 1);
-}
+using support::HallBytes;
+using support::PlayerFileBytes;
+using support::Spit;
+using support::StatsBytes;
+using support::StoredStats;
+using support::TopTenBytes;
 
-struct Player {
-  int32_t Index;
-  std::string Name;
-  R6 Total = kZero;
-  R6 Today = kZero;
-  int16_t Played = 0;
-  int16_t Allowed = 10;
-  int16_t Minutes = 30;
-  std::string Last = "Never";
-  int NameLength = -1;
-  int LastLength = -1;
-};
-
-Bytes PlayerBytes(const Player& p) {
-  Bytes b(162, 0);
-  PutInt32(b, 0, p.Index);
-  PutText(b, 4, p.Name, p.NameLength);
-  PutReal(b, 35, p.Total);
-  PutReal(b, 41, p.Today);
-  PutInt16(b, 47, p.Played);
-  PutInt16(b, 49, p.Allowed);
-  PutInt16(b, 51, p.Minutes);
-  PutText(b, 53, p.Last, p.LastLength);
-  return b;
-}
-
-Bytes PlayerFileBytes(const std::vector<Player>& players) {
-  Bytes file;
-  for (const Player& p : players) {
-    Bytes record = PlayerBytes(p);
-    file.insert(file.end(), record.begin(), record.end());
-  }
-  return file;
-}
-
-Bytes TableBytes(const std::vector<std::pair<std::string, R6>>& places) {
-  Bytes b(470, 0);
-  for (size_t k = 0; k < 10; ++k) {
-    bool filled = k < places.size();
-    PutText(b, 31 * k, filled ? places[k].first : "No-One");
-    PutReal(b, 310 + 6 * k, filled ? places[k].second : kZero);
-  }
-  return b;
-}
-
-struct Stats {
-  uint8_t Bells = 1;
-  int16_t Level = 255;
-  int16_t Turns = 10;
-  R6 High = k12345;
-  std::string HighName = "Dana Whitfield";
-  std::string Created = "Jan";
-  std::string LastDay = "01/15/24";
-  int16_t Version = 11;
-  int LastDayLength = -1;
-};
-
-Bytes StatsBytes(const Stats& s) {
-  Bytes b(391, 0);
-  b[0] = s.Bells;
-  PutInt16(b, 1, s.Level);
-  PutInt16(b, 3, s.Turns);
-  PutReal(b, 5, s.High);
-  PutText(b, 11, s.HighName);
-  PutText(b, 267, s.Created);
-  PutText(b, 278, s.LastDay, s.LastDayLength);
-  PutInt16(b, 289, s.Version);
-  return b;
-}
-
-Bytes HallBytes(std::string_view month, const std::map<int, std::pair<std::string, R6>>& champions,
-                int monthLength = -1) {
-  Bytes b(548, 0);
-  PutText(b, 0, month, monthLength);
-  for (int m = 0; m < 12; ++m) {
-    auto it = champions.find(m + 1);
-    PutText(b, 4 + 31 * m, it != champions.end() ? it->second.first : "No-one");
-    PutReal(b, 376 + 6 * m, it != champions.end() ? it->second.second : kZero);
-  }
-  return b;
-}
+// The settings of the installation the tests start from.
+const StoredStats kGoodStats{1, 255, 10, k12345, "Dana Whitfield", "Jan", "01/15/24", 11};
 
 // ---- An installation in a scratch directory ---------------------------------
 
 class DataReportTest : public ::testing::Test {
  protected:
-  DataReportTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-data-") + info->test_suite_name() + "-" + info->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-  }
-  ~DataReportTest() override { fs::remove_all(dir_); }
+  DataReportTest() { fs::create_directory(dir_ / "data"); }
 
-  void Write(const std::string& relative, const Bytes& bytes) {
-    std::ofstream(dir_ / relative, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  void Write(const std::string& relative, const Bytes& bytes) { Spit(dir_ / relative, bytes); }
   // A consistent installation: two players, their top ten, settings, a champion.
   void WriteGoodInstallation() {
     Write("data/Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield", k12345, k100, 3, 10, 25, "01/15/24"},
                                                {1, "lee", k5000, kZero, 0, 10, 30, "Never"}}));
-    Write("data/HighScor.Dat", TableBytes({{"Dana Whitfield", k12345}, {"lee", k5000}}));
-    Write("data/Stats.Dat", StatsBytes({}));
+    Write("data/HighScor.Dat", TopTenBytes({{"Dana Whitfield", k12345}, {"lee", k5000}}));
+    Write("data/Stats.Dat", StatsBytes(kGoodStats));
     Write("data/HallFame.Dat", HallBytes("Mar", {{2, {"Dana Whitfield", k12345}}}));
   }
 
@@ -179,7 +86,8 @@ class DataReportTest : public ::testing::Test {
     return tree;
   }
 
-  fs::path dir_;
+  support::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.Path();
 };
 
 std::string LineWith(const std::string& text, std::string_view needle) {
@@ -234,8 +142,8 @@ TEST_F(DataReportTest, FindsTheFilesOfADosInstallationInAnyCase) {
   fs::remove(dir_ / "data");
   fs::create_directory(dir_ / "DATA");
   Write("DATA/ZEMBRIT.DAT", PlayerFileBytes({{0, "Dana Whitfield", k12345}}));
-  Write("DATA/HIGHSCOR.DAT", TableBytes({{"Dana Whitfield", k12345}}));
-  Write("DATA/stats.dat", StatsBytes({}));
+  Write("DATA/HIGHSCOR.DAT", TopTenBytes({{"Dana Whitfield", k12345}}));
+  Write("DATA/stats.dat", StatsBytes(kGoodStats));
   Write("DATA/HallFame.DAT", HallBytes("Mar", {}));
   InstallationData data = ReadInstallation(dir_);
   EXPECT_EQ(data.PlayerFile.Shown, "DATA/ZEMBRIT.DAT");
@@ -335,7 +243,7 @@ TEST_F(DataReportTest, TextsAreShownAsTheirGlyphsAndNeverAsControls) {
 }
 
 TEST_F(DataReportTest, ReadsTheLengthByteAsTheCapacityAtMost) {
-  Write("data/Zembrit.Dat", PlayerFileBytes({{0, std::string(30, 'A'), kZero, kZero, 0, 10, 30, "Never", 200}}));
+  Write("data/Zembrit.Dat", PlayerFileBytes({{0, std::string(30, 'A'), kZero, kZero, 0, 10, 30, "Never", 0, 200}}));
   InstallationData data = ReadInstallation(dir_);
   ASSERT_EQ(data.Players.size(), 1u);
   EXPECT_EQ(data.Players[0].Name.Text(), std::string(30, 'A'));
@@ -378,117 +286,112 @@ bool HasLine(const std::string& text, const std::vector<std::string>& pieces) {
   return false;
 }
 
-void WriteTo(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 const Damage kDamages[] = {
     {"PartialPlayerRecord",
      [](const fs::path& data) {
        Bytes file = PlayerFileBytes({{0, "Dana Whitfield"}, {1, "lee"}, {2, "Mo"}});
        file.resize(500);
-       WriteTo(data / "Zembrit.Dat", file);
+       Spit(data / "Zembrit.Dat", file);
      },
      {"data/Zembrit.Dat", "500 bytes", "not a multiple", "162", "14 bytes"}},
     {"IndexOffItsPosition",
      [](const fs::path& data) {
-       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {5, "lee"}}));
+       Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {5, "lee"}}));
      },
      {"data/Zembrit.Dat record 1", "RecordIndex is 5", "position 1"}},
     {"NegativeIndex",
      [](const fs::path& data) {
-       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{-1, "Dana"}}));
+       Spit(data / "Zembrit.Dat", PlayerFileBytes({{-1, "Dana"}}));
      },
      {"record 0", "RecordIndex is -1", "position 0"}},
     {"NameLengthOverCapacity",
      [](const fs::path& data) {
-       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kZero, 0, 10, 30, "Never", 40}}));
+       Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kZero, 0, 10, 30, "Never", 0, 40}}));
      },
      {"record 0", "Name", "length byte of 40", "capacity of 30"}},
     {"LastPlayedLengthOverCapacity",
      [](const fs::path& data) {
-       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kZero, 0, 10, 30, "01/15/24", -1, 9}}));
+       Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kZero, 0, 10, 30, "01/15/24", 0, -1, 9}}));
      },
      {"record 0", "LastPlayed", "length byte of 9", "capacity of 8"}},
     {"NegativeTotalScore",
      [](const fs::path& data) {
-       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kMinusOne}}));
+       Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kMinusOne}}));
      },
      {"record 0", "TotalScore", "negative", "-1"}},
     {"TodayScoreNotWhole",
      [](const fs::path& data) {
-       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kTwelveAndAHalf}}));
+       Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kTwelveAndAHalf}}));
      },
      {"record 0", "TodayScore", "not a whole number", "12.5"}},
     {"SameNameInAnotherCase",
      [](const fs::path& data) {
-       WriteTo(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {1, "lee"}, {2, "DANA whitfield"}}));
+       Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {1, "lee"}, {2, "DANA whitfield"}}));
      },
      {"record 2", "DANA whitfield", "record 0", "Dana Whitfield"}},
     {"SameFirstThirtyCharacters",
      [](const fs::path& data) {
        // The second one's length byte says 40: it reads as its first 30.
-       WriteTo(data / "Zembrit.Dat",
-               PlayerFileBytes(
-                   {{0, std::string(30, 'x')}, {1, std::string(30, 'X'), kZero, kZero, 0, 10, 30, "Never", 40}}));
+       Spit(data / "Zembrit.Dat",
+            PlayerFileBytes(
+                {{0, std::string(30, 'x')}, {1, std::string(30, 'X'), kZero, kZero, 0, 10, 30, "Never", 0, 40}}));
      },
      {"record 1", "also record 0"}},
     {"TopTenNameOverCapacity",
      [](const fs::path& data) {
-       Bytes table = TableBytes({{"Dana", k100}});
+       Bytes table = TopTenBytes({{"Dana", k100}});
        table[31 * 3] = 31;
-       WriteTo(data / "HighScor.Dat", table);
+       Spit(data / "HighScor.Dat", table);
      },
      {"data/HighScor.Dat place 4", "Name", "length byte of 31"}},
     {"TopTenNegativeScore",
      [](const fs::path& data) {
-       WriteTo(data / "HighScor.Dat", TableBytes({{"Dana", kMinusOne}}));
+       Spit(data / "HighScor.Dat", TopTenBytes({{"Dana", kMinusOne}}));
      },
      {"data/HighScor.Dat place 1", "Score", "negative"}},
     {"TopTenWithoutAWholeRecord",
-     [](const fs::path& data) { WriteTo(data / "HighScor.Dat", {}); },
+     [](const fs::path& data) { Spit(data / "HighScor.Dat", {}); },
      {"data/HighScor.Dat", "no whole record", "0 bytes"}},
     {"TopTenPartialRecord",
      [](const fs::path& data) {
-       Bytes table = TableBytes({});
+       Bytes table = TopTenBytes({});
        table.resize(500);
-       WriteTo(data / "HighScor.Dat", table);
+       Spit(data / "HighScor.Dat", table);
      },
      {"data/HighScor.Dat", "500 bytes", "not a multiple", "470"}},
     {"StatsLastDayOverCapacity",
      [](const fs::path& data) {
-       Stats stats;
+       StoredStats stats = kGoodStats;
        stats.LastDayLength = 11;
-       WriteTo(data / "Stats.Dat", StatsBytes(stats));
+       Spit(data / "Stats.Dat", StatsBytes(stats));
      },
      {"data/Stats.Dat", "LastDay", "length byte of 11", "capacity of 10"}},
     {"StatsHighScoreNotWhole",
      [](const fs::path& data) {
-       Stats stats;
-       stats.High = kAHalf;
-       WriteTo(data / "Stats.Dat", StatsBytes(stats));
+       StoredStats stats = kGoodStats;
+       stats.HighScore = kAHalf;
+       Spit(data / "Stats.Dat", StatsBytes(stats));
      },
      {"data/Stats.Dat", "TodayHighScore", "not a whole number", "0.5"}},
     {"StatsTwoRecords",
      [](const fs::path& data) {
-       Bytes stats = StatsBytes({});
+       Bytes stats = StatsBytes(kGoodStats);
        Bytes twice = stats;
        twice.insert(twice.end(), stats.begin(), stats.end());
-       WriteTo(data / "Stats.Dat", twice);
+       Spit(data / "Stats.Dat", twice);
      },
      {"data/Stats.Dat", "holds 2 records"}},
     {"HallMonthOverCapacity",
-     [](const fs::path& data) { WriteTo(data / "HallFame.Dat", HallBytes("Mar", {}, 4)); },
+     [](const fs::path& data) { Spit(data / "HallFame.Dat", HallBytes("Mar", {}, 0, 4)); },
      {"data/HallFame.Dat", "Month", "length byte of 4", "capacity of 3"}},
     {"HallNegativeScore",
      [](const fs::path& data) {
-       WriteTo(data / "HallFame.Dat", HallBytes("Mar", {{7, {"Dana", kMinusOne}}}));
+       Spit(data / "HallFame.Dat", HallBytes("Mar", {{7, {"Dana", kMinusOne}}}));
      },
      {"data/HallFame.Dat Jul", "Score", "negative"}},
     {"TwoSpellingsOfOneFile",
      [](const fs::path& data) {
-       WriteTo(data / "ZEMBRIT.DAT", PlayerFileBytes({{0, "Dana Whitfield"}}));
+       Spit(data / "ZEMBRIT.DAT", PlayerFileBytes({{0, "Dana Whitfield"}}));
      },
      {"data/ZEMBRIT.DAT", "another spelling", "data/Zembrit.Dat"}},
 };
@@ -544,14 +447,14 @@ TEST_F(DataReportTest, EveryFlippedByteIsShownOrReportedWithoutFault) {
     for (size_t i = 0; i < original.size(); ++i) {
       Bytes flipped = original;
       flipped[i] ^= 0xFF;
-      WriteTo(path, flipped);
+      Spit(path, flipped);
       InstallationData data = ReadInstallation(dir_);
       std::string text = ShowText(data);
       EXPECT_TRUE(nlohmann::json::accept(ShowJson(data))) << name << " byte " << i;
       static_cast<void>(CheckInstallation(data));
       ASSERT_EQ(text.find('\x1b'), std::string::npos) << name << " byte " << i;
     }
-    WriteTo(path, original);
+    Spit(path, original);
   }
 }
 

@@ -12,6 +12,8 @@
 #include "records/data_files.h"
 #include "records/player_file.h"
 #include "support/door_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/stored_records.h"
 
 namespace records {
 namespace {
@@ -21,30 +23,15 @@ namespace fs = std::filesystem;
 class DosCopyTest : public door::DoorTest {
  protected:
   DosCopyTest() {
-    dir_ = fs::temp_directory_path() / "zembrit-dos-copy";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "DATA");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
+    fs::create_directory("DATA");
     ResetPlayerFile();
   }
-  ~DosCopyTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
-  fs::path home_;
+
+  support::ScratchDir scratch_{support::Enter::Yes};
 };
 
 // One player record as DOS wrote it: index 0, "Ada", zero scores, "Never".
-std::string StoredAda() {
-  std::string record(kPlayerRecordSize, '\0');
-  record[4] = 3;
-  record.replace(5, 3, "Ada");
-  record[53] = 5;
-  record.replace(54, 5, "Never");
-  return record;
-}
+std::string StoredAda() { return support::PlayerBytes({0, "Ada", 0, 0, 0, 0, 0, "Never"}); }
 
 TEST_F(DosCopyTest, FindsTheFilesWhateverTheirCase) {
   std::ofstream("DATA/ZEMBRIT.DAT", std::ios::binary) << StoredAda();

@@ -5,14 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
-#include <bit>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,88 +18,32 @@
 #include "records/data_files.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/file_bytes.h"
+#include "support/installation_fixture.h"
+#include "support/stored_records.h"
 
 namespace records {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kHallSize = 548;
-constexpr size_t kPlayerSize = 162;
-constexpr size_t kNamesAt = 4;
+using support::HallBytes;
+using support::kStoredHallSize;
+using support::kStoredPlayerSize;
+using support::PlayerBytes;
+using support::Slurp;
+using support::Spit;
+using support::StoredChampion;
+using support::StoredChampions;
+using support::WithChampion;
+
 constexpr size_t kScoresAt = 376;
 
-// A whole-number score as the 6-byte number stores it.
-std::string WholeScore(uint32_t n) {
-  std::string bytes(6, '\0');
-  if (n == 0) return bytes;
-  int top = 31 - std::countl_zero(n);
-  uint64_t field = (uint64_t{n} << (39 - top)) & ((uint64_t{1} << 39) - 1);
-  bytes[0] = static_cast<char>(129 + top);
-  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<char>(field >> (8 * i));
-  return bytes;
-}
-
-void PutCounted(std::string& bytes, size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<char>(text.size());
-  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
-}
-
-struct Champion {
-  std::string Name = "No-one";
-  uint32_t Score = 0;
-};
-
-// The 548 bytes of a hall of fame, laid out from the offset table.
-std::string HallBytes(std::string_view month, const std::array<Champion, 12>& champions, char fill = 0) {
-  std::string bytes(kHallSize, fill);
-  PutCounted(bytes, 0, month);
-  for (size_t m = 0; m < 12; ++m) {
-    PutCounted(bytes, kNamesAt + 31 * m, champions[m].Name);
-    bytes.replace(kScoresAt + 6 * m, 6, WholeScore(champions[m].Score));
-  }
-  return bytes;
-}
-
-std::string NewHallBytes(std::string_view month) { return HallBytes(month, {}); }
-
-// A champion entered over an entry: the bytes after the new name keep what
-// the old name left there.
-std::string WithChampion(std::string bytes, size_t entry, const Champion& champion) {
-  PutCounted(bytes, kNamesAt + 31 * entry, champion.Name);
-  bytes.replace(kScoresAt + 6 * entry, 6, WholeScore(champion.Score));
-  return bytes;
-}
+std::string NewHallBytes(std::string_view month) { return HallBytes(month); }
 
 // A hall of fame with last year's champions still standing in some months.
-std::array<Champion, 12> LastYear() {
-  std::array<Champion, 12> c{};
-  c[0] = {"Old January", 31000};
-  c[1] = {"Old February", 28000};
-  c[5] = {"Old June", 30000};
-  return c;
-}
-
-std::string PlayerBytes(int32_t index, std::string_view name, uint32_t total) {
-  std::string bytes(kPlayerSize, '\0');
-  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(index) >> (8 * i));
-  PutCounted(bytes, 4, name);
-  bytes.replace(35, 6, WholeScore(total));
-  bytes[49] = 10;  // rounds allowed
-  bytes[51] = 30;  // minutes
-  PutCounted(bytes, 53, "02/28/94");
-  return bytes;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+StoredChampions LastYear() {
+  return {{1, {"Old January", 31000}}, {2, {"Old February", 28000}}, {6, {"Old June", 30000}}};
 }
 
 struct Player {
@@ -113,46 +51,25 @@ struct Player {
   uint32_t Total;
 };
 
-// A directory of its own for every test, with an empty data directory, the
-// clock on 1 March 1994 and a caller on line.
-class HallOfFameTest : public door::DoorTest {
+// An installation of its own for every test, with an empty data directory,
+// the clock on 1 March 1994 and a caller on line.
+class HallOfFameTest : public support::InstallationTest {
  protected:
   HallOfFameTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    ResetRecords();
     SetDate(1994, 3, 1);
     CallerAt(2400);
     door::DoorSession.UserName = "New Caller";
     door::DoorSession.TimeLimit = 60;
   }
-  ~HallOfFameTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetRecords();
-  }
-
-  static void ResetRecords() {
-    ResetDailyStats();
-    ResetHallOfFame();
-    ResetHighScores();
-    ResetPlayerFile();
-  }
   void SetDate(int year, int month, int day) {
     host.SetClock({year, month, day, 9, 0, 0, 0});
     door::StartTheClock();
   }
+  // Players in file order, each last seen on 28 February 1994.
   void WritePlayers(const std::vector<Player>& players) {
     std::string bytes;
     for (size_t i = 0; i < players.size(); ++i) {
-      bytes += PlayerBytes(static_cast<int32_t>(i), players[i].Name, players[i].Total);
+      bytes += PlayerBytes({static_cast<int32_t>(i), players[i].Name, players[i].Total, 0, 0, 10, 30, "02/28/94"});
     }
     Spit(kPlayerFile, bytes);
   }
@@ -164,9 +81,6 @@ class HallOfFameTest : public door::DoorTest {
   }
   std::string HallFile() { return Slurp(kHallOfFameFile); }
   bool LockLeft() { return fs::exists(kBusyFile); }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 // --- The hall-of-fame file ------------------------------------------------
@@ -241,7 +155,7 @@ TEST_F(HallOfFameTest, FailedReadLeavesTheRecordAsItWas) {
   hall.Month.Assign("Jul");
   ReadHallOfFame(1, hall);  // no file
   EXPECT_EQ(hall.Month.Text(), "Jul");
-  Spit(kHallOfFameFile, std::string(kHallSize - 1, '\x02'));
+  Spit(kHallOfFameFile, std::string(kStoredHallSize - 1, '\x02'));
   ReadHallOfFame(1, hall);
   EXPECT_EQ(hall.Month.Text(), "Jul");
   Spit(kHallOfFameFile, NewHallBytes("Oct"));
@@ -263,12 +177,7 @@ TEST_F(HallOfFameTest, UnusableFileIsNeverReported) {
 
 TEST_F(HallOfFameTest, MissingDataDirectoryEndsTheVisitAtTheLock) {
   fs::remove_all("data");
-  try {
-    LoadHallOfFame();
-    ADD_FAILURE() << "no run-time error";
-  } catch (const door::RunTimeError& e) {
-    EXPECT_EQ(e.Code, ENOENT);
-  }
+  EXPECT_EQ(door::RunTimeErrorCode(LoadHallOfFame), ENOENT);
   EXPECT_FALSE(fs::exists("data"));
 }
 
@@ -283,9 +192,7 @@ TEST_F(HallOfFameTest, LockPresentAtWriteShowsItsMessage) {
   EXPECT_NE(sent.find("\x1b[0;31;40mWaiting to access data\\HallFame.Dat"), std::string::npos) << sent;
   EXPECT_GE(host.WaitedMs(), 5000u);
   EXPECT_FALSE(LockLeft());
-  std::array<Champion, 12> expected{};
-  expected[2] = {"Ann Other", 0};
-  EXPECT_EQ(HallFile(), HallBytes("Mar", expected));
+  EXPECT_EQ(HallFile(), HallBytes("Mar", {{3, {"Ann Other", 0}}}));
 }
 
 // --- The monthly rollover -------------------------------------------------
@@ -298,12 +205,12 @@ TEST_F(HallOfFameTest, FirstOfMarchClosesFebruary) {
   MonthlyRollover();
   EXPECT_TRUE(Daily.RolledOver);
   EXPECT_EQ(Row(7).find("Please Hold, Monthly Rollover..."), 24u);
-  EXPECT_EQ(HallFile(), WithChampion(HallBytes("Mar", LastYear()), 1, {"Ann Other", 12000}));
+  EXPECT_EQ(HallFile(), WithChampion(HallBytes("Mar", LastYear()), 2, {"Ann Other", 12000}));
   // 12,000 as stored: 8E 00 00 00 80 3B.
   EXPECT_EQ(HallFile().substr(kScoresAt + 6, 6), std::string("\x8E\x00\x00\x00\x80\x3B", 6));
   EXPECT_EQ(Hall.Champions.Month.Text(), "Mar");
   // Every player starts the month afresh: only the caller is left, new.
-  EXPECT_EQ(Slurp(kPlayerFile).size(), kPlayerSize);
+  EXPECT_EQ(Slurp(kPlayerFile).size(), kStoredPlayerSize);
   EXPECT_EQ(Players.PlayerCount, 1);
   EXPECT_EQ(Players.CurrentPlayer.Name.Text(), "New Caller");
   EXPECT_EQ(Players.CurrentPlayer.LastPlayed.Text(), "Never");
@@ -319,22 +226,22 @@ TEST_F(HallOfFameTest, FirstOfMarchClosesFebruary) {
 struct ChampionCase {
   const char* StoredMonth;
   std::vector<Player> Players;
-  int Entry;  // 0-based entry that changes, -1 for none
-  Champion Expected;
+  int Month;  // the month whose entry changes, 0 for none
+  StoredChampion Expected;
 };
 
 TEST_F(HallOfFameTest, WhoBecomesTheChampion) {
   const ChampionCase cases[] = {
-      {"Feb", {{"Ann Other", 700}, {"Bob Jones", 700}, {"Cy Young", 500}}, 1, {"Bob Jones", 700}},
-      {"Feb", {}, 1, {"No-One", 0}},
-      {"Feb", {{"ann other", 0}}, 1, {"ann other", 0}},
-      {"Dec", {{"Ann Other", 40000}}, 11, {"Ann Other", 40000}},
-      {"FEB", {{"Ann Other", 700}}, -1, {}},
-      {"Xyz", {{"Ann Other", 700}}, -1, {}},
-      {"", {{"Ann Other", 700}}, -1, {}},
+      {"Feb", {{"Ann Other", 700}, {"Bob Jones", 700}, {"Cy Young", 500}}, 2, {"Bob Jones", 700}},
+      {"Feb", {}, 2, {"No-One", 0}},
+      {"Feb", {{"ann other", 0}}, 2, {"ann other", 0}},
+      {"Dec", {{"Ann Other", 40000}}, 12, {"Ann Other", 40000}},
+      {"FEB", {{"Ann Other", 700}}, 0, {}},
+      {"Xyz", {{"Ann Other", 700}}, 0, {}},
+      {"", {{"Ann Other", 700}}, 0, {}},
   };
   for (const ChampionCase& c : cases) {
-    ResetRecords();
+    support::ResetGameState();
     fs::remove(kPlayerFile);
     fs::remove(kHighScoreFile);
     if (!c.Players.empty()) WritePlayers(c.Players);
@@ -343,7 +250,7 @@ TEST_F(HallOfFameTest, WhoBecomesTheChampion) {
     MonthlyRollover();
     EXPECT_TRUE(Daily.RolledOver) << c.StoredMonth;
     std::string expected = HallBytes("Mar", LastYear());
-    if (c.Entry >= 0) expected = WithChampion(expected, static_cast<size_t>(c.Entry), c.Expected);
+    if (c.Month != 0) expected = WithChampion(expected, c.Month, c.Expected);
     EXPECT_EQ(HallFile(), expected) << c.StoredMonth;
     EXPECT_EQ(Players.PlayerCount, 1) << c.StoredMonth;
   }
@@ -360,7 +267,7 @@ TEST_F(HallOfFameTest, SameMonthInAnyCaseOrYearDoesNotRollOver) {
       {"jan", 1995, 1}, {"JAN", 1995, 1}, {"Jun", 1995, 6}, {"mAr", 1994, 3},
   };
   for (const SameMonthCase& c : cases) {
-    ResetRecords();
+    support::ResetGameState();
     SetDate(c.Year, c.Month, 15);
     WritePlayers({{"Ann Other", 12000}});
     const std::string players = Slurp(kPlayerFile);
@@ -380,7 +287,7 @@ TEST_F(HallOfFameTest, MonthClosedByAnotherNodeIsNotClosedAgain) {
   Spit(kHallOfFameFile, HallBytes("Feb", LastYear()));
   WritePlayers({{"Ann Other", 12000}});
   LoadForVisit();
-  const std::string otherNodes = WithChampion(HallBytes("Mar", LastYear()), 1, {"Ann Other", 12000});
+  const std::string otherNodes = WithChampion(HallBytes("Mar", LastYear()), 2, {"Ann Other", 12000});
   Spit(kHallOfFameFile, otherNodes);
   WritePlayers({{"Other Caller", 0}, {"Third Caller", 300}});
   const std::string newMonth = Slurp(kPlayerFile);
@@ -396,14 +303,7 @@ TEST_F(HallOfFameTest, MonthClosedByAnotherNodeIsNotClosedAgain) {
 TEST_F(HallOfFameTest, DayChangeDoesNotRunOnTheRolloverVisit) {
   Spit(kHallOfFameFile, HallBytes("Feb", LastYear()));
   WritePlayers({{"Ann Other", 12000}, {"New Caller", 300}});
-  std::string stats(391, '\0');
-  stats[0] = 1;
-  stats[3] = 10;
-  stats.replace(5, 6, WholeScore(2000));
-  stats.replace(11, 10, "\x09" "Ann Other");
-  stats.replace(267, 4, "\x03" "Feb");
-  stats.replace(278, 9, "\x08" "02/28/94");
-  stats[289] = 11;
+  const std::string stats = support::StatsBytes({1, 0, 10, 2000, "Ann Other", "Feb", "02/28/94", 11});
   Spit(kStatsFile, stats);
   EXPECT_TRUE(StartOfVisit());
   EXPECT_TRUE(Daily.RolledOver);

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -19,58 +16,27 @@
 #include "records/busy_lock.h"
 #include "records/data_files.h"
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/file_bytes.h"
+#include "support/installation_fixture.h"
+#include "support/stored_records.h"
 
 namespace records {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string WholeScore(uint32_t n) {
-  std::string bytes(6, '\0');
-  if (n == 0) return bytes;
-  int top = 31 - std::countl_zero(n);
-  uint64_t field = (uint64_t{n} << (39 - top)) & ((uint64_t{1} << 39) - 1);
-  bytes[0] = static_cast<char>(129 + top);
-  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<char>(field >> (8 * i));
-  return bytes;
-}
-
-std::string Counted(std::string_view text, size_t capacity, char fill = 0) {
-  std::string bytes(capacity + 1, fill);
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
-}
-
-// A player record with only what the top ten reads: the name and the total.
-std::string PlayerBytes(int32_t index, std::string_view name, const std::string& totalScore) {
-  std::string bytes(162, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(index) >> (8 * i));
-  bytes.replace(4, 31, Counted(name, 30));
-  bytes.replace(35, 6, totalScore);
-  bytes.replace(53, 9, Counted("09/30/94", 8));
-  return bytes;
-}
+using support::PlayerBytes;
+using support::Slurp;
+using support::Spit;
+using support::StoredScore;
 
 using Place = std::pair<std::string, uint32_t>;
 
-// The 470 bytes of a table laid out from the offset table.
+// The 470 bytes of a table of these places.
 std::string TableBytes(const std::vector<Place>& places, char fill, char reserved) {
-  std::string bytes;
-  for (const Place& place : places) bytes += Counted(place.first, 30, fill);
-  for (const Place& place : places) bytes += WholeScore(place.second);
-  return bytes + std::string(100, reserved);
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::vector<support::StoredPlace> stored;
+  for (const Place& place : places) stored.push_back({place.first, place.second});
+  return support::TopTenBytes(stored, fill, reserved);
 }
 
 // The places of the table file as stored: each name's text and score.
@@ -92,40 +58,21 @@ std::vector<Place> WithEmptyPlaces(std::vector<Place> places) {
   return places;
 }
 
-class HighScoresTest : public door::DoorTest {
+class HighScoresTest : public support::InstallationTest {
  protected:
   HighScoresTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    ResetPlayerFile();
-    ResetHighScores();
     CallerAt(2400);
     TakeSent();
   }
-  ~HighScoresTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetPlayerFile();
-    ResetHighScores();
-  }
 
+  // A player file of these names and totals, in this order.
   void WritePlayers(const std::vector<Place>& players, std::string_view tail = "") {
     std::string bytes;
     for (size_t i = 0; i < players.size(); ++i) {
-      bytes += PlayerBytes(static_cast<int32_t>(i), players[i].first, WholeScore(players[i].second));
+      bytes += PlayerBytes({static_cast<int32_t>(i), players[i].first, players[i].second});
     }
     Spit(kPlayerFile, bytes + std::string(tail));
   }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 TEST_F(HighScoresTest, LoadWithoutAFileWritesTenEmptyPlaces) {
@@ -150,12 +97,7 @@ TEST_F(HighScoresTest, LoadedTableIsWrittenBackByteForByte) {
 
 TEST_F(HighScoresTest, TableFileWithNoWholeRecordEndsTheProgramWithError100) {
   Spit(kHighScoreFile, std::string(469, 'x'));
-  try {
-    LoadHighScores();
-    ADD_FAILURE() << "no error";
-  } catch (const door::RunTimeError& error) {
-    EXPECT_EQ(error.Code, 100);
-  }
+  EXPECT_EQ(door::RunTimeErrorCode(LoadHighScores), 100);
 }
 
 struct RebuildCase {
@@ -236,7 +178,7 @@ TEST_F(HighScoresTest, RebuildWithoutAPlayerFileLeavesTenEmptyPlaces) {
 }
 
 TEST_F(HighScoresTest, RebuildIgnoresAPartialTrailingRecord) {
-  WritePlayers({{"A", 500}, {"B", 700}}, PlayerBytes(2, "Partial", WholeScore(900)).substr(0, 100));
+  WritePlayers({{"A", 500}, {"B", 700}}, PlayerBytes({2, "Partial", 900}).substr(0, 100));
   RebuildHighScores();
   EXPECT_EQ(StoredPlaces(), WithEmptyPlaces({{"B", 700}, {"A", 500}}));
   EXPECT_EQ(Players.PlayerCount, 2);
@@ -312,9 +254,9 @@ TEST_F(HighScoresTest, RebuildEqualsTheRebuildPlayerByPlayer) {
     for (int i = 0; i < count; ++i) {
       std::string name(1 + random() % 30, 'a');
       for (char& ch : name) ch = static_cast<char>(random() % 2 ? 'a' + random() % 3 : 'A' + random() % 3);
-      std::string score = random() % 8 == 0 ? std::string("\x81\0\0\0\0\x80", 6) : WholeScore(scores[random() % 7]);
-      if (random() % 10 == 0) score[0] = 0;  // zero, whatever follows
-      std::string record = PlayerBytes(i, name, score);
+      StoredScore score = random() % 8 == 0 ? StoredScore({0x81, 0, 0, 0, 0, 0x80}) : StoredScore(scores[random() % 7]);
+      if (random() % 10 == 0) score.Bytes[0] = 0;  // zero, whatever follows
+      std::string record = PlayerBytes({i, name, score});
       if (random() % 10 == 0) record[4] = static_cast<char>(31 + random() % 225);  // a damaged length
       for (size_t b = 5 + name.size(); b < 35; ++b) record[b] = static_cast<char>(random());
       players += record;

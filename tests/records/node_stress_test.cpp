@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -29,6 +28,8 @@
 #include "records/data_files.h"
 #include "records/player_file.h"
 #include "records/record_layouts.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace records {
 namespace {
@@ -131,28 +132,14 @@ int RunNode(int node, int goFd) {
   return status;
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::Slurp;
 
 class NodeStressTest : public ::testing::Test {
  protected:
   NodeStressTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           (std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
+    fs::create_directory("data");
     std::ofstream(kStatsFile, std::ios::binary).write(std::string(kDailyStatsSize, '\0').data(), kDailyStatsSize);
   }
-  ~NodeStressTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-
   // Starts the nodes together; true when every one ended well.
   bool RunNodes() {
     int go[2];
@@ -180,8 +167,7 @@ class NodeStressTest : public ::testing::Test {
     return allWell;
   }
 
-  fs::path dir_;
-  fs::path home_;
+  support::ScratchDir scratch_{support::Enter::Yes};
 };
 
 TEST_F(NodeStressTest, EveryRecordWholeAtItsIndexAndEachNameOnce) {

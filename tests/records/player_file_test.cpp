@@ -4,16 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,105 +16,37 @@
 #include "door/program_end.h"
 #include "records/busy_lock.h"
 #include "records/data_files.h"
-#include "support/door_fixture.h"
+#include "support/file_bytes.h"
+#include "support/installation_fixture.h"
+#include "support/stored_records.h"
 
 namespace records {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A whole-number score as the 6-byte number stores it.
-std::string WholeScore(uint32_t n) {
-  std::string bytes(6, '\0');
-  if (n == 0) return bytes;
-  int top = 31 - std::countl_zero(n);
-  uint64_t field = (uint64_t{n} << (39 - top)) & ((uint64_t{1} << 39) - 1);
-  bytes[0] = static_cast<char>(129 + top);
-  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<char>(field >> (8 * i));
-  return bytes;
-}
-
-void PutLittleEndian(std::string& bytes, size_t offset, int64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<char>(static_cast<uint64_t>(value) >> (8 * i));
-}
-
-void PutCounted(std::string& bytes, size_t offset, std::string_view text) {
-  bytes[offset] = static_cast<char>(text.size());
-  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
-}
-
-struct StoredPlayer {
-  int32_t RecordIndex = 0;
-  std::string Name;
-  uint32_t Total = 0;
-  uint32_t Today = 0;
-  int16_t Played = 0;
-  int16_t Allowed = 0;
-  int16_t Minutes = 0;
-  std::string LastPlayed = "Never";
-  char Fill = 0;  // the bytes after each text and the reserved bytes
-};
-
-// The 162 bytes of a player record, laid out from the offset table.
-std::string PlayerBytes(const StoredPlayer& p) {
-  std::string bytes(162, p.Fill);
-  PutLittleEndian(bytes, 0, p.RecordIndex, 4);
-  PutCounted(bytes, 4, p.Name);
-  bytes.replace(35, 6, WholeScore(p.Total));
-  bytes.replace(41, 6, WholeScore(p.Today));
-  PutLittleEndian(bytes, 47, p.Played, 2);
-  PutLittleEndian(bytes, 49, p.Allowed, 2);
-  PutLittleEndian(bytes, 51, p.Minutes, 2);
-  PutCounted(bytes, 53, p.LastPlayed);
-  return bytes;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using support::PlayerBytes;
+using support::PlayerFileBytes;
+using support::Slurp;
+using support::Spit;
+using support::StoredPlayer;
 
 std::string Record(const std::string& file, int index) { return file.substr(static_cast<size_t>(index) * 162, 162); }
 
-// A directory of its own for every test, with an empty data directory.
-class PlayerFileTest : public door::DoorTest {
+// An installation of its own for every test, with an empty data directory.
+class PlayerFileTest : public support::InstallationTest {
  protected:
   PlayerFileTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    ResetPlayerFile();
     CallerAt(2400);
     TakeSent();
   }
-  ~PlayerFileTest() override {
-    door::UseHost(host);
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetPlayerFile();
-  }
+  ~PlayerFileTest() override { door::UseHost(host); }
 
   void WritePlayers(const std::vector<StoredPlayer>& players, std::string_view tail = "") {
-    std::string bytes;
-    for (const StoredPlayer& p : players) bytes += PlayerBytes(p);
-    Spit(kPlayerFile, bytes + std::string(tail));
+    Spit(kPlayerFile, PlayerFileBytes(players) + std::string(tail));
   }
   std::string PlayerFile() { return Slurp(kPlayerFile); }
   bool LockLeft() { return fs::exists(kBusyFile); }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 std::vector<StoredPlayer> FourPlayers() {
@@ -247,12 +174,7 @@ TEST_F(PlayerFileTest, FileWithNoWholeRecordEndsTheProgramWithError100) {
     SCOPED_TRACE(size);
     Spit(kPlayerFile, std::string(size, 'x'));
     door::DoorSession.UserName = "Anyone";
-    try {
-      FindOrAddPlayer();
-      ADD_FAILURE() << "no error";
-    } catch (const door::RunTimeError& error) {
-      EXPECT_EQ(error.Code, 100);
-    }
+    EXPECT_EQ(door::RunTimeErrorCode(FindOrAddPlayer), 100);
     EXPECT_EQ(PlayerFile().size(), size);
     EXPECT_FALSE(LockLeft());
   }
@@ -261,12 +183,7 @@ TEST_F(PlayerFileTest, FileWithNoWholeRecordEndsTheProgramWithError100) {
 TEST_F(PlayerFileTest, MissingDataDirectoryEndsTheProgram) {
   fs::remove_all("data");
   door::DoorSession.UserName = "Anyone";
-  try {
-    FindOrAddPlayer();
-    ADD_FAILURE() << "no error";
-  } catch (const door::RunTimeError& error) {
-    EXPECT_EQ(error.Code, ENOENT);
-  }
+  EXPECT_EQ(door::RunTimeErrorCode(FindOrAddPlayer), ENOENT);
   EXPECT_FALSE(fs::exists("data"));
 }
 
@@ -281,21 +198,11 @@ TEST_F(PlayerFileTest, CountPlayersOfAMissingFileIsZero) {
 TEST_F(PlayerFileTest, ReadsAndWritesThatFailEndTheProgram) {
   WritePlayers({{0, "Ann Other"}});
   PlayerRecord record;
-  try {
-    ReadPlayer(2, record);
-    ADD_FAILURE() << "no error";
-  } catch (const door::RunTimeError& error) {
-    EXPECT_EQ(error.Code, 100);
-  }
+  EXPECT_EQ(door::RunTimeErrorCode([&] { ReadPlayer(2, record); }), 100);
   // A file another node removed is not recreated with a gap before the record.
   fs::remove(kPlayerFile);
   record.RecordIndex = 5;
-  try {
-    WritePlayer(record);
-    ADD_FAILURE() << "no error";
-  } catch (const door::RunTimeError& error) {
-    EXPECT_EQ(error.Code, ENOENT);
-  }
+  EXPECT_EQ(door::RunTimeErrorCode([&] { WritePlayer(record); }), ENOENT);
   EXPECT_FALSE(fs::exists(kPlayerFile));
   EXPECT_FALSE(LockLeft());
 }

@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +15,9 @@
 #include "records/hall_of_fame.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/file_bytes.h"
+#include "support/installation_fixture.h"
+#include "support/stored_records.h"
 
 namespace records {
 namespace {
@@ -38,47 +36,20 @@ std::string Repeat(const std::string& glyph, int count) {
   return text;
 }
 
-class ScoreScreensTest : public door::DoorTest {
+class ScoreScreensTest : public support::InstallationTest {
  protected:
   ScoreScreensTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "data");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
-    ResetAll();
     CallerAt(2400);
     TakeSent();
   }
-  ~ScoreScreensTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-    ResetAll();
-  }
-
-  static void ResetAll() {
-    ResetPlayerFile();
-    ResetHighScores();
-    ResetHallOfFame();
-  }
 
   // A player file of these names and month totals, in this order.
-  void WritePlayers(const std::vector<std::pair<std::string, double>>& players) {
-    std::ofstream out(kPlayerFile, std::ios::binary | std::ios::trunc);
+  void WritePlayers(const std::vector<std::pair<std::string, uint32_t>>& players) {
+    std::vector<support::StoredPlayer> stored;
     for (size_t i = 0; i < players.size(); ++i) {
-      PlayerRecord record;
-      record.RecordIndex = static_cast<int32_t>(i + 1);
-      record.Name.Assign(players[i].first);
-      record.TotalScore = Real6::FromValue(players[i].second);
-      record.LastPlayed.Assign("09/30/94");
-      std::array<uint8_t, kPlayerRecordSize> bytes{};
-      Encode(record, bytes);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      stored.push_back({static_cast<int32_t>(i + 1), players[i].first, players[i].second, 0, 0, 0, 0});
     }
+    support::Spit(kPlayerFile, support::PlayerFileBytes(stored));
   }
 
   // Runs a screen with one key for its pause; exactly that key is used.
@@ -109,9 +80,6 @@ class ScoreScreensTest : public door::DoorTest {
     std::string move = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
     return sent.find(move + door::AnsiColorCode(0x04) + "[") != std::string::npos;
   }
-
-  fs::path dir_;
-  fs::path home_;
 };
 
 TEST_F(ScoreScreensTest, EmptyTopTenIsTenDarkGrayNoOnesWithZero) {

@@ -4,6 +4,7 @@
 #include "door/door_session.h"
 #include "door/door_startup.h"
 #include "door/local_ansi.h"
+#include "door/program_end.h"
 #include "door/status_line.h"
 
 namespace door {
@@ -14,6 +15,15 @@ void ResetAllDoorState() {
   ResetStatusLine();
   ResetChat();
   ResetDoorStartup();
+}
+
+int RunTimeErrorCode(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunTimeError& error) {
+    return error.Code;
+  }
+  return 0;
 }
 
 DoorTest::DoorTest() {
@@ -46,6 +56,25 @@ std::string DoorTest::Row(int row) {
   std::string text = host.Screen().RowText(row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+::testing::AssertionResult DoorTest::CallerSeesTheLocalScreen(const std::string& sent) {
+  TextScreen caller;
+  caller.SetWindow({1, 1, 80, 23});
+  LocalAnsi ansi;
+  ansi.Write(caller, sent);
+  for (int row = 1; row <= 23; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const Cell& theirs = caller.At(column, row);
+      const Cell& ours = At(column, row);
+      if (!(theirs == ours)) {
+        return ::testing::AssertionFailure()
+               << "at " << column << "," << row << " the caller sees " << int{theirs.Char} << " in " << int{theirs.Attr}
+               << ", the sysop " << int{ours.Char} << " in " << int{ours.Attr};
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace door

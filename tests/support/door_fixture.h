@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "door/host/sim_host.h"
@@ -24,11 +25,20 @@ class DoorTest : public ::testing::Test {
   std::string TakeSent();
   // A screen row (absolute 1-25) as text, trailing blanks removed.
   std::string Row(int row);
+  // A cell of the local screen (absolute column and row).
+  const Cell& At(int column, int row) { return host.Screen().At(column, row); }
+  // The caller's terminal, fed these bytes, shows the main window cell for
+  // cell as the local screen does.
+  ::testing::AssertionResult CallerSeesTheLocalScreen(const std::string& sent);
 
   SimHost host;
 };
 
 // Every subsystem back to its state before start-up.
 void ResetAllDoorState();
+
+// The code of the run-time error that ended the program during the step; 0
+// when the step returned.
+int RunTimeErrorCode(const std::function<void()>& step);
 
 }  // namespace door

@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +13,8 @@
 #include "door/host/cp437.h"
 #include "door/program_end.h"
 #include "support/door_fixture.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace util {
 namespace {
@@ -29,15 +27,8 @@ std::string Repeat(const std::string& text, int count) {
   return result;
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using support::Slurp;
+using support::Spit;
 
 // Bytes that differ from block to block, so a block copied twice or out of
 // order shows.
@@ -77,23 +68,10 @@ std::vector<std::string> Box(const std::string& from, const std::string& to, con
 class FileCopyTest : public door::DoorTest {
  protected:
   FileCopyTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zembrit-") + info->test_suite_name() + "-" + info->name() + "-" +
-                       std::to_string(std::random_device{}());
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "dest");
-    home_ = fs::current_path();
-    fs::current_path(dir_);
+    fs::create_directory("dest");
     CallerAt(2400);
     TakeSent();
   }
-  ~FileCopyTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-
   std::vector<std::string> BoxRows() {
     std::vector<std::string> rows;
     for (int row = 3; row <= 12; ++row) rows.push_back(door::Cp437ToUtf8(Row(row)));
@@ -119,8 +97,7 @@ class FileCopyTest : public door::DoorTest {
     return At(column, row, door::AnsiColorCode(0x0F) + text);
   }
 
-  fs::path dir_;
-  fs::path home_;
+  support::ScratchDir scratch_{support::Enter::Yes};
 };
 
 // Where the copy writes its values in the box drawn after a clear.

@@ -39,6 +39,9 @@ class Line {
   virtual void Send(std::string_view bytes) = 0;
   virtual void Flush() = 0;
   virtual bool CarrierDetected() = 0;
+  // A descriptor that becomes readable when the line has input, for the
+  // host's waits; -1 for none (also once the line is closed or hung up).
+  virtual int PollFd() const { return -1; }
 };
 
 // PC scan codes of the extended keys the door acts on or decodes. An extended
@@ -106,6 +109,10 @@ class Host {
 
   // The line to the caller.
   virtual Line& CallerLine() = 0;
+  // Puts the line the configuration names in place and opens it: device is
+  // a serial device's path, or "STDIO" for standard input and output. False
+  // when it cannot be opened, with errno telling why.
+  virtual bool OpenCallerLine(const std::string& device, int port) = 0;
 
   // Run the command processor on the sysop's terminal and wait for it.
   virtual void RunShell() = 0;

@@ -11,6 +11,7 @@
 
 #include "door/host/cp437.h"
 #include "door/host/null_line.h"
+#include "door/host/posix_lines.h"
 #include "door/host/posix_shell.h"
 #include "door/host/posix_signals.h"
 #include "door/host/posix_terminal.h"
@@ -62,6 +63,7 @@ PosixHost::PosixHost(int keyboardFd, int screenFd, int consoleFd)
       keyboardOpen_(terminal_->IsTerminal()) {}
 
 PosixHost::~PosixHost() {
+  line_->Close();  // flushed and closed while a write to a caller gone is still no SIGPIPE
   Flush();
   int consoleFd = ConsoleFd();
   terminal_.reset();  // the terminal as it was found
@@ -75,9 +77,18 @@ bool PosixHost::ScreenShown() const { return screenBegun_ && !Headless() && !ter
 
 int PosixHost::ConsoleFd() const { return Headless() ? consoleFd_ : screenFd_; }
 
-void PosixHost::SetCallerLine(std::unique_ptr<Line> line, int pollFd) {
-  line_ = std::move(line);
-  linePollFd_ = pollFd;
+void PosixHost::SetCallerLine(std::unique_ptr<Line> line) { line_ = std::move(line); }
+
+bool PosixHost::OpenCallerLine(const std::string& device, int port) {
+  if (device == "STDIO" && !Headless()) {
+    errno = EBUSY;  // standard I/O is the sysop's terminal
+    return false;
+  }
+  std::unique_ptr<Line> line = OpenPosixLine(device, port);
+  if (!line) return false;
+  line_->Close();
+  SetCallerLine(std::move(line));
+  return true;
 }
 
 // ---- clock ----
@@ -144,7 +155,7 @@ void PosixHost::Poll(int timeoutMs, Watch watch) {
     keyboardAt = static_cast<int>(count);
     fds[count++] = {keyboardFd_, POLLIN, 0};
   }
-  if (watch == Watch::kInput && linePollFd_ >= 0) fds[count++] = {linePollFd_, POLLIN, 0};
+  if (watch == Watch::kInput && line_->PollFd() >= 0) fds[count++] = {line_->PollFd(), POLLIN, 0};
 
   if (poll(fds.data(), count, timeoutMs) > 0) {
     if (fds[0].revents != 0) {

@@ -6,6 +6,8 @@
 // out: destruction, a request to end, a second such request, a crash.
 // Without a terminal on both standard input and output the local screen is
 // headless: it exists in memory only, and the console is standard error.
+// The caller's line is opened by OpenCallerLine; until then it is a
+// NullLine.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +51,14 @@ class PosixHost : public Host {
   std::optional<std::string> ReadConsoleLine() override;
   void BeginScreen() override;
   Line& CallerLine() override { return *line_; }
+  // A serial device, or standard I/O on a headless host (EBUSY when they
+  // are the sysop's terminal).
+  bool OpenCallerLine(const std::string& device, int port) override;
   void RunShell() override;
 
   bool Headless() const;
-  // Puts a line in place of the NullLine. pollFd is the descriptor that
-  // becomes readable when the line has input (-1 for none); waits poll it.
-  void SetCallerLine(std::unique_ptr<Line> line, int pollFd);
+  // Puts a line in place of the one there; waits poll its PollFd().
+  void SetCallerLine(std::unique_ptr<Line> line);
 
   static constexpr int kMinColumns = 80;
   static constexpr int kMinRows = 25;
@@ -76,7 +80,6 @@ class PosixHost : public Host {
   std::unique_ptr<posix::Terminal> terminal_;
   std::unique_ptr<posix::SignalWatch> signals_;
   std::unique_ptr<Line> line_;
-  int linePollFd_ = -1;
   int keyboardFd_;
   int screenFd_;
   int consoleFd_;

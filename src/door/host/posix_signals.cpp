@@ -19,6 +19,7 @@ constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 volatile sig_atomic_t stopCount = 0;
+volatile sig_atomic_t hungUp = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 int wakePipe[2] = {-1, -1};
@@ -31,7 +32,7 @@ struct Previous {
   int Signal;
   struct sigaction Action;
 };
-std::array<Previous, kStopSignals.size() + kCrashSignals.size() + 3> previous{};
+std::array<Previous, kStopSignals.size() + kCrashSignals.size() + 4> previous{};
 size_t previousCount = 0;
 
 void Wake() {
@@ -51,8 +52,10 @@ void SetAction(int sig, void (*handler)(int), int flags) {
 }
 
 void OnStop(int sig) {
+  if (sig == SIGHUP) hungUp = 1;
   if (stopCount > 0) {  // asked twice: the door is not listening, end now
     RestoreTerminalFromSignal();
+    RestoreCallerTerminalFromSignal();
     SetAction(sig, SIG_DFL, 0);
     raise(sig);  // delivered, by its default action, when this handler returns
     return;
@@ -63,6 +66,7 @@ void OnStop(int sig) {
 
 void OnCrash(int sig) {
   RestoreTerminalFromSignal();
+  RestoreCallerTerminalFromSignal();
   raise(sig);  // SA_RESETHAND put the default action back
 }
 
@@ -113,6 +117,7 @@ void OpenWakePipe() {
 
 SignalWatch::SignalWatch() {
   stopCount = 0;
+  hungUp = 0;
   resized = 0;
   resumed = 0;
   OpenWakePipe();
@@ -126,6 +131,7 @@ SignalWatch::SignalWatch() {
   Install(SIGWINCH, OnResize, 0);
   Install(SIGCONT, OnContinue, 0);
   Install(SIGTSTP, OnTerminalStop, 0);
+  Install(SIGPIPE, SIG_IGN, 0);
 }
 
 SignalWatch::~SignalWatch() {
@@ -169,6 +175,10 @@ void SignalWatch::ListenToInterrupts() {
   SetAction(SIGINT, OnStop, 0);
   SetAction(SIGQUIT, OnCrash, SA_RESETHAND | SA_ONSTACK);
 }
+
+bool StopSignalled() { return stopCount != 0; }
+
+bool HangUpSignalled() { return hungUp != 0; }
 
 void ResetSignalsForChild() {
   for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTOU, SIGPIPE}) SetAction(sig, SIG_DFL, 0);

@@ -3,8 +3,9 @@
 // ends the process at once; a crash hands the terminal back and dies with
 // the signal's own action; a size change or a continue after a stop is
 // noted for the next wait. Every handler writes a byte to a self-pipe, so a
-// wait that polls WakeFd() wakes at once. One SignalWatch exists at a time;
-// its destructor puts the previous handlers back.
+// wait that polls WakeFd() wakes at once. A write to a caller who is gone
+// fails with EPIPE instead of raising SIGPIPE. One SignalWatch exists at a
+// time; its destructor puts the previous handlers back.
 #pragma once
 
 namespace door::posix {
@@ -28,6 +29,12 @@ class SignalWatch {
   void IgnoreInterrupts();
   void ListenToInterrupts();
 };
+
+// For the caller's line, which has no SignalWatch of its own: an end was
+// asked for (SIGINT, SIGTERM, SIGHUP), and whether one of them was SIGHUP.
+// Both false while no SignalWatch lives.
+bool StopSignalled();
+bool HangUpSignalled();
 
 // For a child about to run another program: every signal at its default
 // action and none blocked (an ignored signal stays ignored across exec).

@@ -26,6 +26,7 @@ struct SavedTerminal {
   volatile sig_atomic_t InScreen = 0;
 };
 SavedTerminal saved;
+SavedTerminal callerSaved;  // the caller's on standard I/O; OutFd and InScreen unused
 
 termios RawMode(const termios& cooked) {
   termios raw = cooked;
@@ -110,6 +111,29 @@ bool WriteAllTo(int fd, std::string_view bytes) {
     }
   }
   return true;
+}
+
+bool TakeCallerTerminal(int fd) {
+  termios mode{};
+  if (isatty(fd) != 1 || tcgetattr(fd, &mode) != 0) return false;
+  callerSaved.InFd = fd;
+  callerSaved.Mode = mode;
+  callerSaved.Saved = 1;
+  SetMode(fd, RawMode(mode));
+  return true;
+}
+
+void GiveBackCallerTerminal() {
+  if (callerSaved.Saved == 0) return;
+  SetMode(callerSaved.InFd, callerSaved.Mode);  // fails quietly on a terminal that hung up
+  callerSaved.Saved = 0;
+}
+
+void RestoreCallerTerminalFromSignal() noexcept {
+  if (callerSaved.Saved == 0) return;
+  int savedErrno = errno;
+  tcsetattr(callerSaved.InFd, TCSANOW, &callerSaved.Mode);
+  errno = savedErrno;
 }
 
 void RestoreTerminalFromSignal() noexcept {

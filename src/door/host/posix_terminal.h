@@ -55,6 +55,15 @@ class Terminal {
 // the saved mode back. Does nothing when no terminal was taken.
 void RestoreTerminalFromSignal() noexcept;
 
+// The caller's terminal, when the board hands the door the caller on
+// standard I/O: its mode saved the same way and replaced by the raw mode
+// (no alternate screen: the caller's screen is the door's to draw). False
+// when fd is not a terminal. Given back by GiveBackCallerTerminal, or from
+// a crash or a second request to end by RestoreCallerTerminalFromSignal.
+bool TakeCallerTerminal(int fd);
+void GiveBackCallerTerminal();
+void RestoreCallerTerminalFromSignal() noexcept;
+
 // Writes every byte to a descriptor, waiting out interruptions and a full
 // non-blocking descriptor; false on any other failure.
 bool WriteAllTo(int fd, std::string_view bytes);

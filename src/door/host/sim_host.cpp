@@ -1,6 +1,7 @@
 #include "door/host/sim_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 namespace door {
@@ -140,6 +141,13 @@ std::optional<std::string> SimHost::ReadConsoleLine() {
   std::string line = consoleLines_.front();
   consoleLines_.pop_front();
   return line;
+}
+
+bool SimHost::OpenCallerLine(const std::string& device, int port) {
+  openedDevice_ = device;
+  if (line_.Open(port)) return true;
+  errno = ENODEV;
+  return false;
 }
 
 void SimHost::QueueKeys(std::string_view keys, uint64_t dueMs) {

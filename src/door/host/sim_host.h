@@ -79,6 +79,9 @@ class SimHost : public Host {
   std::optional<std::string> ReadConsoleLine() override;
   void BeginScreen() override { screenBegun_ = true; }
   Line& CallerLine() override { return line_; }
+  // Opens the one simulated line, whatever the device; a line told to refuse
+  // reports the device missing (ENODEV).
+  bool OpenCallerLine(const std::string& device, int port) override;
   void RunShell() override { ++shellRuns_; }
   int ForcedDieFace() override;
 
@@ -102,6 +105,7 @@ class SimHost : public Host {
   int ShellRuns() const { return shellRuns_; }
   bool ScreenBegun() const { return screenBegun_; }
   size_t KeysLeft() const { return keys_.size(); }
+  const std::string& OpenedDevice() const { return openedDevice_; }
 
  private:
   struct PendingKey {
@@ -117,6 +121,7 @@ class SimHost : public Host {
   std::deque<std::string> consoleLines_;
   std::deque<int> dice_;
   std::string console_;
+  std::string openedDevice_;
   ClockTime start_;
   int64_t startDays_ = 0;  // days since the civil epoch of start_
   uint64_t nowMs_ = 0;

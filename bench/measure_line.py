@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Measures the built door with a remote caller on a pseudo-terminal line
+(the sixth configuration line names the door's end of a pty pair, the
+script plays the caller on the other end; the local screen is headless):
+
+  1. write() calls on the line for one full board and for one whole round
+     (under strace; target: a handful per screen);
+  2. the CPU time the door uses while the caller sits idle for 10 seconds at
+     the main menu (target: under 10 ms);
+  3. the time from a caller's key to the first byte of its echo, over many
+     keys (target: under 1 ms at the median).
+
+Usage: bench/measure_line.py [BUILD_DIR]   (default: build)"""
+
+import os
+import re
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+CSI = re.compile(rb"\x1b\[[0-9;]*[A-Za-z]")
+
+DROP = ["COM1:", "38400", "8", "1", "Y", "Y", "Y", "Y", "Y", "Bench Caller", "Nowhere", "555-0100", "", "",
+        "30", "", "", "", "60", "GR"]
+
+
+def install(work, line):
+    os.makedirs(os.path.join(work, "drop"), exist_ok=True)
+    with open(os.path.join(work, "zembrit.cfg"), "w", newline="") as f:
+        f.write("GAP\r\ndrop/\r\nBench Board\r\nSysop\r\n0\r\n%s\r\n" % line)
+    with open(os.path.join(work, "drop", "door.sys"), "w", newline="") as f:
+        f.write("".join(l + "\r\n" for l in DROP))
+
+
+class Caller:
+    """The caller's end of the line: the master of a pty pair."""
+
+    def __init__(self, binary, work, wrap=()):
+        self.master, slave = os.openpty()
+        self.path = os.ttyname(slave)
+        os.close(slave)
+        os.set_inheritable(self.master, False)
+        install(work, self.path)
+        self.shown = b""
+        self.process = subprocess.Popen(list(wrap) + [binary, "zembrit.cfg"], cwd=work, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, close_fds=True)
+
+    def read_for(self, seconds):
+        end = time.monotonic() + seconds
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            ready, _, _ = select.select([self.master], [], [], left)
+            if not ready:
+                return
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.shown += data
+
+    def text(self):
+        return CSI.sub(b"", self.shown)
+
+    def wait_for(self, texts, seconds=30):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            for i, t in enumerate(texts):
+                if t in self.text():
+                    return i
+            self.read_for(0.05)
+        sys.exit("measure_line: the door never showed %r; it showed: %r" % (texts, self.text()[-300:]))
+
+    def quiet(self, seconds):
+        while True:
+            before = len(self.shown)
+            self.read_for(seconds)
+            if len(self.shown) == before:
+                return
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def finish(self):
+        # The board ends the visit (a hang-up while the door waits for a key
+        # would only end it at the three-minute watchdog).
+        self.process.terminate()
+        self.read_for(0.5)
+        os.close(self.master)
+        try:
+            self.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+    def to_main_menu(self):
+        self.wait_for([b"v1.1"])
+        self.quiet(0.3)
+        self.type(b" ")
+        self.wait_for([b"Play Zembrit"])
+        self.quiet(0.5)
+
+
+def cpu_seconds(pid):
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+WRITE = re.compile(r"^(?:\d+\s+)?(\d+\.\d+) write\((\d+), .*\) = (\d+)")
+
+
+def measure_writes(binary, work):
+    log = os.path.join(work, "trace")
+    caller = Caller(binary, work, ["strace", "-f", "-qq", "-ttt", "-e", "trace=openat,write", "-e", "signal=none",
+                                   "-o", log])
+    caller.to_main_menu()
+    started = time.time()
+    caller.type(b"p")
+    seen = caller.wait_for([b"Zembrit or [S]top it :", b"Play another round"], 60)
+    caller.quiet(0.5)
+    ended = time.time()
+    caller.finish()
+    line_fd = None
+    writes = []
+    with open(log) as f:
+        for entry in f:
+            if line_fd is None and caller.path in entry and "openat" in entry:
+                line_fd = entry.rsplit("=", 1)[1].strip()
+                continue
+            m = WRITE.match(entry)
+            if m and m.group(2) == line_fd and started <= float(m.group(1)) <= ended:
+                writes.append(int(m.group(3)))
+    print("write() calls on the line for one round (from the menu key to the round's question%s): %d, %d bytes"
+          % ("" if seen == 0 else ", busted", len(writes), sum(writes)))
+    print("the largest of them, the full board with the round's first message: %d bytes in 1 write"
+          % (max(writes) if writes else 0))
+
+
+def measure_idle_cpu(binary, work, seconds=10.0):
+    caller = Caller(binary, work)
+    caller.to_main_menu()
+    before = cpu_seconds(caller.process.pid)
+    caller.read_for(seconds)
+    used = cpu_seconds(caller.process.pid) - before
+    caller.finish()
+    print("CPU time while the caller sits idle %.0f s at the main menu: %.2f ms (target under 10 ms)"
+          % (seconds, used * 1000))
+
+
+def measure_echo(binary, work, keys=60):
+    caller = Caller(binary, work)
+    caller.to_main_menu()
+    samples = []
+    for _ in range(keys):
+        caller.quiet(0.3)  # the redraw of the last key is done
+        sent = time.perf_counter()
+        caller.type(b"?")  # Redraw: echoed, then the menu again
+        ready, _, _ = select.select([caller.master], [], [], 5)
+        if not ready:
+            sys.exit("measure_line: no echo")
+        arrived = time.perf_counter()
+        caller.shown += os.read(caller.master, 65536)
+        samples.append((arrived - sent) * 1000)
+    caller.finish()
+    samples.sort()
+    print("key to first byte of its echo over %d keys: median %.3f ms, 90th percentile %.3f ms, worst %.3f ms "
+          "(target under 1 ms at the median)" % (len(samples), statistics.median(samples),
+                                                 samples[int(len(samples) * 0.9)], samples[-1]))
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build")
+    binary = os.path.abspath(os.path.join(build, "zembrit"))
+    if not os.access(binary, os.X_OK):
+        sys.exit("measure_line: no door at %s (build it first)" % binary)
+    for step in ([measure_writes] if shutil.which("strace") else []) + [measure_idle_cpu, measure_echo]:
+        work = tempfile.mkdtemp(prefix="zembrit-line-")
+        try:
+            step(binary, work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    if not shutil.which("strace"):
+        print("(no strace: the write() count was not taken)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,179 @@
+#include "door/host/posix_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <ctime>
+
+#include <limits.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "door/host/posix_signals.h"
+
+namespace door {
+
+namespace {
+
+constexpr size_t kReadPiece = 512;
+// Reads per pump at most: a caller's flood cannot hold the door here.
+constexpr int kMaxReadsPerPump = 16;
+// The door's output waiting for the next flush; beyond this it flushes at once.
+constexpr size_t kMaxGathered = 64 * 1024;
+// How often a held output looks at the carrier, which no descriptor reports.
+constexpr int kHoldCheckMs = 1000;
+
+uint64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+void PosixLine::Attach(int inFd, int outFd, bool outBlocks) {
+  inFd_ = inFd;
+  outFd_ = outFd;
+  outBlocks_ = outBlocks;
+  hungUp_ = false;
+  held_ = false;
+  gaveUp_ = false;
+  rx_ = ReceiveQueue{};
+  out_.clear();
+}
+
+void PosixLine::Detach() {
+  inFd_ = -1;
+  outFd_ = -1;
+  out_.clear();
+}
+
+int PosixLine::PollFd() const { return IsOpen() && !hungUp_ ? inFd_ : -1; }
+
+// ---- receiving ----
+
+// Takes in what the caller has sent, as the serial port's interrupt did.
+void PosixLine::Pump() {
+  if (!IsOpen() || hungUp_) return;
+  std::array<char, kReadPiece> buffer;
+  for (int reads = 0; reads < kMaxReadsPerPump; ++reads) {
+    pollfd in{inFd_, POLLIN, 0};
+    if (poll(&in, 1, 0) <= 0) return;
+    if ((in.revents & POLLNVAL) != 0) {
+      LoseCarrier();
+      return;
+    }
+    ssize_t n = read(inFd_, buffer.data(), buffer.size());
+    if (n > 0) {
+      rx_.Take(std::string_view(buffer.data(), static_cast<size_t>(n)));
+      NoteHold();
+      // A short read took all there was, unless the other side has gone:
+      // then read on to its end of file.
+      if (static_cast<size_t>(n) < buffer.size() && (in.revents & POLLHUP) == 0) return;
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    LoseCarrier();  // end of file or EIO: the other side has gone
+    return;
+  }
+}
+
+void PosixLine::NoteHold() {
+  if (rx_.XoffReceived() == held_) return;
+  held_ = rx_.XoffReceived();
+  HoldOutput(held_);
+}
+
+void PosixLine::EndHold() {
+  rx_.ReleaseXoff();
+  NoteHold();
+}
+
+void PosixLine::LoseCarrier() {
+  hungUp_ = true;
+  EndHold();
+}
+
+bool PosixLine::ByteWaiting() {
+  if (rx_.Empty()) Pump();
+  return !rx_.Empty();
+}
+
+uint8_t PosixLine::ReadByte() { return rx_.Pop(); }
+
+bool PosixLine::CarrierDetected() {
+  if (!IsOpen()) return false;
+  Pump();
+  if (hungUp_) return false;
+  if (CarrierSignal()) return true;
+  EndHold();
+  return false;
+}
+
+// ---- sending ----
+
+void PosixLine::Send(std::string_view bytes) {
+  if (!IsOpen()) return;
+  out_.append(bytes);
+  if (out_.size() >= kMaxGathered) Flush();
+}
+
+void PosixLine::Flush() {
+  std::string_view rest = out_;
+  gaveUp_ = false;
+  uint64_t progressAt = NowMs();
+  while (!rest.empty() && IsOpen()) {
+    Pump();
+    if (hungUp_) break;
+    if (rx_.XoffReceived()) {
+      if (!WaitOutXoff()) break;
+      progressAt = NowMs();  // the budget is for a line that will not take bytes, not for the caller's hold
+      continue;
+    }
+    uint64_t waited = NowMs() - progressAt;
+    int left = kSendBudgetMs - static_cast<int>(std::min<uint64_t>(waited, INT_MAX));
+    if (posix::StopSignalled()) left = std::min(left, kStopGraceMs);
+    if (left <= 0) {
+      gaveUp_ = true;
+      break;
+    }
+    if (outBlocks_ && !WaitWritable(left)) continue;
+    size_t size = outBlocks_ ? std::min<size_t>(rest.size(), PIPE_BUF) : rest.size();
+    ssize_t n = write(outFd_, rest.data(), size);
+    if (n > 0) {
+      rest.remove_prefix(static_cast<size_t>(n));
+      progressAt = NowMs();
+    } else if (n < 0 && errno == EAGAIN) {
+      WaitWritable(left);
+    } else if (!(n < 0 && errno == EINTR)) {
+      LoseCarrier();  // EPIPE, EIO: nobody reads at the other end
+    }
+  }
+  out_.clear();
+}
+
+// The caller's XOFF holds the output until an XON or any other byte comes,
+// or the carrier goes; it has no time-out. False when the door is to end.
+bool PosixLine::WaitOutXoff() {
+  while (rx_.XoffReceived()) {
+    if (posix::StopSignalled()) {
+      gaveUp_ = true;
+      return false;
+    }
+    if (!CarrierDetected()) return true;
+    pollfd in{inFd_, POLLIN, 0};
+    poll(&in, 1, kHoldCheckMs);  // a signal ends it early too
+    Pump();
+  }
+  return true;
+}
+
+// Waits until the output descriptor takes more or the caller sends
+// something (an XOFF must be seen before the next write).
+bool PosixLine::WaitWritable(int ms) {
+  std::array<pollfd, 2> fds{{{outFd_, POLLOUT, 0}, {inFd_, POLLIN, 0}}};
+  if (poll(fds.data(), fds.size(), ms) <= 0) return false;
+  return fds[0].revents != 0;
+}
+
+}  // namespace door

@@ -1,0 +1,44 @@
+// The caller on a serial device (a modem's port, or one end of a
+// pseudo-terminal standing in for a null-modem cable): raw 8N1 at the rate
+// the door asks for, CTS flow control by the device, XON and XOFF taken out
+// of the stream by the door itself. DTR and RTS go up at open; at close RTS
+// drops and DTR stays up, and the device never hangs the modem up
+// (HUPCL off). The carrier is DCD; a pseudo-terminal has no modem lines,
+// and there the carrier is its other side still being open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "door/host/posix_line.h"
+
+namespace door {
+
+class PosixSerialLine final : public PosixLine {
+ public:
+  explicit PosixSerialLine(std::string device) : device_(std::move(device)) {}
+  ~PosixSerialLine() override { Close(); }
+  PosixSerialLine(const PosixSerialLine&) = delete;
+  PosixSerialLine& operator=(const PosixSerialLine&) = delete;
+
+  // The port number means nothing here: the device is the line. False with
+  // errno set when the device cannot be opened or is not a terminal.
+  bool Open(int port) override;
+  // A rate of 0 leaves the rate as it is; one the device cannot run at is
+  // refused (EINVAL).
+  bool Configure(int32_t rate) override;
+  void Close() override;
+
+  const std::string& Device() const { return device_; }
+
+ protected:
+  bool CarrierSignal() override;
+  void HoldOutput(bool hold) override;
+
+ private:
+  std::string device_;
+  int fd_ = -1;
+  bool modemLines_ = false;  // TIOCMGET answers: a real serial port
+};
+
+}  // namespace door

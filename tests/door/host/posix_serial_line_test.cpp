@@ -1,0 +1,219 @@
+// The serial line on one end of a pseudo-terminal pair, the test on the
+// other end as the caller's modem would be: a null-modem cable in a box.
+#include "door/host/posix_serial_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
+
+namespace door {
+namespace {
+
+// The caller's end: the master of a fresh pseudo-terminal; the door's end
+// is the slave, named by path.
+class Cable {
+ public:
+  Cable() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) ADD_FAILURE() << "no pseudo-terminal";
+    path_ = ptsname(master_);
+  }
+  ~Cable() { HangUp(); }
+
+  const std::string& Path() const { return path_; }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What arrives within ms of quiet.
+  std::string Receive(int ms = 200) {
+    std::string got;
+    for (;;) {
+      pollfd in{master_, POLLIN, 0};
+      if (poll(&in, 1, ms) <= 0) return got;
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return got;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  void HangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  termios Mode() const {
+    termios mode{};
+    tcgetattr(master_, &mode);  // a master reports its slave's mode
+    return mode;
+  }
+
+ private:
+  int master_ = -1;
+  std::string path_;
+};
+
+class SerialLine : public ::testing::Test {
+ protected:
+  SerialLine() : line(cable.Path()) {}
+  Cable cable;
+  PosixSerialLine line;
+};
+
+TEST_F(SerialLine, OpensRaw8N1WithoutHangUpAtClose) {
+  ASSERT_TRUE(line.Open(1));
+  EXPECT_TRUE(line.IsOpen());
+  EXPECT_GE(line.PollFd(), 0);
+  termios mode = cable.Mode();
+  EXPECT_EQ(mode.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(mode.c_cflag & (PARENB | CSTOPB | HUPCL), 0u);
+  EXPECT_NE(mode.c_cflag & CLOCAL, 0u);
+  EXPECT_EQ(mode.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP), 0u);
+  EXPECT_EQ(mode.c_lflag & (ECHO | ICANON | ISIG), 0u);
+  EXPECT_EQ(mode.c_oflag & OPOST, 0u);
+  line.Close();
+  EXPECT_FALSE(line.IsOpen());
+  EXPECT_EQ(cable.Mode().c_cflag & HUPCL, 0u);
+  line.Close();  // closing twice does nothing
+}
+
+TEST_F(SerialLine, DevicesThatCannotServe) {
+  support::ScratchDir scratch;
+  support::Spit(scratch.Path() / "plain", "not a device");
+  struct Case {
+    std::string Device;
+    int Error;
+  };
+  const Case cases[] = {
+      {(scratch.Path() / "ttyS99").string(), ENOENT},
+      {(scratch.Path() / "plain").string(), ENOTTY},
+      {scratch.Path().string(), EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Device);
+    PosixSerialLine missing(c.Device);
+    errno = 0;
+    EXPECT_FALSE(missing.Open(1));
+    EXPECT_EQ(errno, c.Error);
+    EXPECT_FALSE(missing.IsOpen());
+  }
+  if (geteuid() != 0) {  // the superuser opens anything
+    chmod((scratch.Path() / "plain").c_str(), 0);
+    PosixSerialLine forbidden((scratch.Path() / "plain").string());
+    errno = 0;
+    EXPECT_FALSE(forbidden.Open(1));
+    EXPECT_EQ(errno, EACCES);
+  }
+}
+
+TEST_F(SerialLine, RunsAtTheRatesADeviceTakes) {
+  ASSERT_TRUE(line.Open(1));
+  const std::pair<int32_t, speed_t> taken[] = {{2400, B2400}, {19200, B19200}, {38400, B38400}, {115200, B115200}};
+  for (const auto& [rate, speed] : taken) {
+    SCOPED_TRACE(rate);
+    EXPECT_TRUE(line.Configure(rate));
+    termios mode = cable.Mode();
+    EXPECT_EQ(cfgetospeed(&mode), speed);
+  }
+  EXPECT_TRUE(line.Configure(0));  // 0: as it was
+  termios mode = cable.Mode();
+  EXPECT_EQ(cfgetospeed(&mode), B115200);
+  for (int32_t rate : {14400, 28800, 33600, -2400, 1}) {
+    SCOPED_TRACE(rate);
+    errno = 0;
+    EXPECT_FALSE(line.Configure(rate));
+    EXPECT_EQ(errno, EINVAL);
+  }
+}
+
+TEST_F(SerialLine, SendsWhatTheDoorWroteInOrderOnFlush) {
+  ASSERT_TRUE(line.Open(1));
+  std::string screen;
+  for (int i = 0; i < 6000; ++i) screen.push_back(static_cast<char>(i % 256));
+  line.Send(screen.substr(0, 100));
+  EXPECT_EQ(cable.Receive(50), "");  // gathered until the flush
+  line.Send(screen.substr(100));
+  line.Flush();
+  EXPECT_EQ(cable.Receive(), screen);  // every byte, no translation
+}
+
+TEST_F(SerialLine, TakesXonAndXoffOutOfTheStream) {
+  ASSERT_TRUE(line.Open(1));
+  cable.Type("a\x13" "b\x11" "c\r\n");
+  std::string got;
+  for (int tries = 0; tries < 100 && got.size() < 4; ++tries) {
+    while (line.ByteWaiting()) got.push_back(static_cast<char>(line.ReadByte()));
+    if (got.size() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(got, "abc\r\n");
+}
+
+// The caller's XOFF holds a flush until the release comes: one case each
+// for XON, any other byte, and the carrier's loss.
+TEST_F(SerialLine, XoffHoldsTheOutputUntilReleased) {
+  const std::string releases[] = {"\x11", "k", ""};
+  for (const std::string& release : releases) {
+    SCOPED_TRACE(testing::PrintToString(release));
+    Cable other;
+    PosixSerialLine held(other.Path());
+    ASSERT_TRUE(held.Open(1));
+    other.Type("\x13");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    held.Send("after the hold");
+    std::thread flush([&] { held.Flush(); });
+    EXPECT_EQ(other.Receive(300), "");  // nothing while held
+    if (release.empty()) {
+      other.HangUp();
+    } else {
+      other.Type(release);
+      EXPECT_EQ(other.Receive(), "after the hold");
+    }
+    flush.join();
+    if (release == "k") {
+      ASSERT_TRUE(held.ByteWaiting());
+      EXPECT_EQ(held.ReadByte(), 'k');
+    }
+  }
+}
+
+TEST_F(SerialLine, AFullReceiveQueueKeepsTheOldestBytes) {
+  ASSERT_TRUE(line.Open(1));
+  std::string flood;
+  for (int i = 0; i < 1500; ++i) flood.push_back(static_cast<char>('a' + i % 26));
+  cable.Type(flood);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string got;
+  for (int tries = 0; tries < 3; ++tries) {
+    ASSERT_TRUE(line.CarrierDetected());  // takes in what waits, as the interrupt did
+  }
+  while (line.ByteWaiting()) got.push_back(static_cast<char>(line.ReadByte()));
+  EXPECT_EQ(got, flood.substr(0, 1023));
+}
+
+TEST_F(SerialLine, TheOtherSideClosingIsTheCarriersLoss) {
+  ASSERT_TRUE(line.Open(1));
+  EXPECT_TRUE(line.CarrierDetected());  // a pseudo-terminal has no DCD: its other side is open
+  cable.Type("q");
+  cable.HangUp();
+  EXPECT_FALSE(line.CarrierDetected());
+  EXPECT_EQ(line.PollFd(), -1);  // nothing left to wake a wait
+  line.Send("nobody reads this");
+  line.Flush();  // returns at once
+  line.Close();
+  EXPECT_FALSE(line.CarrierDetected());
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,125 @@
+#include "support/pty_door.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+
+}  // namespace
+
+PtyDoor::PtyDoor(const std::filesystem::path& dir, std::vector<std::string> args) {
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(ZEMBRIT_BINARY)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("TERM", "xterm", 1);
+    execv(ZEMBRIT_BINARY, argv.data());
+    _exit(127);
+  }
+  vt_ = vterm_new(kRows, kColumns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyDoor::~PtyDoor() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(master_);
+  vterm_free(vt_);
+}
+
+void PtyDoor::Type(const std::string& keys) {
+  ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
+}
+
+int PtyDoor::WaitForAny(const std::vector<std::string>& texts, int ms) {
+  auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    std::string screen = ScreenText();
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (screen.find(texts[i]) != std::string::npos) return static_cast<int>(i);
+    }
+    if (Clock::now() >= until) return -1;
+    Pump(50);
+  }
+}
+
+bool PtyDoor::WaitForOutput(const std::string& text, int ms) {
+  auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < until) {
+    if (ScreenText().find(text) != std::string::npos || raw_.find(text) != std::string::npos) return true;
+    Pump(50);
+  }
+  return false;
+}
+
+void PtyDoor::Pump(int ms) {
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, ms) <= 0) return;
+  char buf[4096];
+  ssize_t n = read(master_, buf, sizeof buf);
+  if (n <= 0) return;
+  raw_.append(buf, static_cast<size_t>(n));
+  vterm_input_write(vt_, buf, static_cast<size_t>(n));
+}
+
+std::string PtyDoor::Row(int row) {
+  std::string text;
+  for (int col = 0; col < kColumns; ++col) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col}, &cell);
+    uint32_t c = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+    text += c < 128 ? static_cast<char>(c) : '#';
+  }
+  return text;
+}
+
+std::string PtyDoor::ScreenText() {
+  std::string all;
+  for (int row = 1; row <= kRows; ++row) all += Row(row) + "\n";
+  return all;
+}
+
+int PtyDoor::Wait(int ms) {
+  auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < until) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      Pump(0);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    Pump(50);
+  }
+  return -1;
+}
+
+termios PtyDoor::Modes() {
+  termios t{};
+  tcgetattr(master_, &t);
+  return t;
+}
+
+}  // namespace support
