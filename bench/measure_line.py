@@ -16,6 +16,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -93,7 +94,7 @@ class Caller:
     def finish(self):
         # The board ends the visit (a hang-up while the door waits for a key
         # would only end it at the three-minute watchdog).
-        self.process.terminate()
+        os.kill(self.door_pid(), signal.SIGTERM)
         self.read_for(0.5)
         os.close(self.master)
         try:
@@ -101,6 +102,15 @@ class Caller:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+    def door_pid(self):
+        """The door itself, also when strace runs it."""
+        try:
+            with open("/proc/%d/task/%d/children" % (self.process.pid, self.process.pid)) as f:
+                children = f.read().split()
+        except OSError:
+            children = []
+        return int(children[0]) if children else self.process.pid
 
     def to_main_menu(self):
         self.wait_for([b"v1.1"])

@@ -33,6 +33,8 @@ void EndIfStopRequested() {
   if (TheHost().StopRequested()) throw ProgramExit{0};
 }
 
+constexpr std::string_view kCarrierLost = "Loss of Carrier Detected!  Returning to BBS!";
+
 void IdleStep(IdleWatch& watch) {
   int32_t now = SecondsNow();
   if (SecondsBetween(watch.Mark, now) > kIdlePeriodSeconds) {
@@ -41,6 +43,9 @@ void IdleStep(IdleWatch& watch) {
     if (++watch.Periods == kIdlePeriodsAllowed) EndVisit("Keyboard input time has expired!", true);
   }
   if (MinutesLeft() < 1) EndVisit("Sorry, your time has expired!", true);
+  // A modem told the old door of a hang-up with text that ended the wait; a
+  // line here only drops its carrier, so the wait watches it.
+  if (DoorSession.BaudRate != 0 && !CarrierDetected()) EndVisit(kCarrierLost, false);
   EndIfStopRequested();
   TheHost().WaitForInput(kIdleWaitMs);
   EndIfStopRequested();
@@ -102,7 +107,7 @@ uint8_t DoorReadKey() {
     IdleWatch watch{SecondsNow()};
     DrawStatusLine(false);
     if (DoorSession.BaudRate != 0) {
-      if (!CarrierDetected()) EndVisit("Loss of Carrier Detected!  Returning to BBS!", false);
+      if (!CarrierDetected()) EndVisit(kCarrierLost, false);
       while (!host.KeyWaiting() && !RxReady()) IdleStep(watch);
       if (!host.KeyWaiting()) return ReadModemByte();
     } else {

@@ -90,6 +90,30 @@ TEST_F(DoorInputTest, CarrierLossEndsTheVisitAtOnce) {
   EXPECT_NE(TakeSent().find("Loss of Carrier Detected!  Returning to BBS!"), std::string::npos);
 }
 
+// A caller who hangs up while the door waits: the carrier drops after 5 s.
+class HangUpHost : public SimHost {
+ public:
+  void WaitForInput(int ms) override {
+    SimHost::WaitForInput(ms);
+    if (MonotonicMs() >= 5000) Sim().SetCarrier(false);
+  }
+};
+
+TEST(DoorInputHangUp, AHangUpDuringTheWaitEndsTheVisit) {
+  HangUpHost host;
+  UseHost(host);
+  ResetAllDoorState();
+  host.Screen().SetWindow({1, 1, 80, 23});
+  StartTheClock();
+  DoorSession.BaudRate = 14400;
+  host.Sim().Open(1);
+  EXPECT_THROW(DoorReadKey(), ProgramExit);
+  EXPECT_LE(host.MonotonicMs(), 6000u);  // not three minutes of inactivity
+  std::string row = host.Screen().RowText(22);
+  EXPECT_EQ(row.substr(0, 44), "Loss of Carrier Detected!  Returning to BBS!");
+  ResetAllDoorState();
+}
+
 TEST_F(DoorInputTest, LocalLogonNeverTestsTheCarrier) {
   LocalCaller();
   host.Sim().SetCarrier(false);

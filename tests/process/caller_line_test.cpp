@@ -382,6 +382,14 @@ TEST_F(CallerOnBoardTerminal, TheBoardClosingTheTerminalEndsTheVisit) {
   ExpectRecordOf(0, false);
 }
 
+TEST_F(CallerOnBoardTerminal, ACrashGivesTheTerminalBack) {
+  Start();
+  ToTheMainMenu();
+  kill(door_->Pid(), SIGSEGV);
+  EXPECT_EQ(door_->Wait(*caller_, kScreenMs), 128 + SIGSEGV);
+  ExpectCookedAgain();
+}
+
 // Start-up errors of the line go to the console, not into a silent local visit.
 TEST_F(CallerLine, ALineThatCannotServeIsAStartupError) {
   struct Case {

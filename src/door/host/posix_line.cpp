@@ -127,29 +127,41 @@ void PosixLine::Flush() {
     if (hungUp_) break;
     if (rx_.XoffReceived()) {
       if (!WaitOutXoff()) break;
-      progressAt = NowMs();  // the budget is for a line that will not take bytes, not for the caller's hold
+      progressAt = NowMs();  // the budget is for a line that takes nothing, not for the caller's hold
       continue;
     }
-    uint64_t waited = NowMs() - progressAt;
-    int left = kSendBudgetMs - static_cast<int>(std::min<uint64_t>(waited, INT_MAX));
-    if (posix::StopSignalled()) left = std::min(left, kStopGraceMs);
+    int left = BudgetLeft(progressAt);
     if (left <= 0) {
       gaveUp_ = true;
       break;
     }
-    if (outBlocks_ && !WaitWritable(left)) continue;
-    size_t size = outBlocks_ ? std::min<size_t>(rest.size(), PIPE_BUF) : rest.size();
-    ssize_t n = write(outFd_, rest.data(), size);
-    if (n > 0) {
-      rest.remove_prefix(static_cast<size_t>(n));
-      progressAt = NowMs();
-    } else if (n < 0 && errno == EAGAIN) {
-      WaitWritable(left);
-    } else if (!(n < 0 && errno == EINTR)) {
-      LoseCarrier();  // EPIPE, EIO: nobody reads at the other end
-    }
+    if (WriteSome(rest, left)) progressAt = NowMs();
   }
   out_.clear();
+}
+
+int PosixLine::BudgetLeft(uint64_t progressAt) const {
+  uint64_t waited = std::min<uint64_t>(NowMs() - progressAt, kSendBudgetMs);
+  int left = kSendBudgetMs - static_cast<int>(waited);
+  return posix::StopSignalled() ? std::min(left, kStopGraceMs) : left;
+}
+
+// One write of what is left, or a wait of at most ms for the line to take
+// more; true when bytes went out.
+bool PosixLine::WriteSome(std::string_view& rest, int ms) {
+  if (outBlocks_ && !WaitWritable(ms)) return false;
+  size_t size = outBlocks_ ? std::min<size_t>(rest.size(), PIPE_BUF) : rest.size();
+  ssize_t n = write(outFd_, rest.data(), size);
+  if (n > 0) {
+    rest.remove_prefix(static_cast<size_t>(n));
+    return true;
+  }
+  if (n < 0 && errno == EAGAIN) {
+    WaitWritable(ms);
+  } else if (!(n < 0 && errno == EINTR)) {
+    LoseCarrier();  // EPIPE, EIO: nobody reads at the other end
+  }
+  return false;
 }
 
 // The caller's XOFF holds the output until an XON or any other byte comes,

@@ -55,6 +55,8 @@ class PosixLine : public Line {
   void NoteHold();
   void LoseCarrier();
   bool WaitOutXoff();
+  int BudgetLeft(uint64_t progressAt) const;
+  bool WriteSome(std::string_view& rest, int ms);
   bool WaitWritable(int ms);
 
   ReceiveQueue rx_;
