@@ -241,6 +241,43 @@ TEST_F(CallerLine, ACallerOnASerialLineHoldsTheOutputAndHangsUpInARound) {
   ExpectRecordOf(seen == 0 ? 1 : 2, false);
 }
 
+// A caller whose board says "no ANSI" waits at the notice's pause when the
+// sysop opens a chat with F10: the door asks the caller's terminal whether it
+// takes ANSI after all. A terminal that answers gets the split screen, a
+// silent one the line chat after the wait; ESC from the sysop ends either.
+TEST_F(CallerLine, TheSysopsChatProbesTheCallersTerminal) {
+  for (bool answers : {true, false}) {
+    Cable cable;
+    Install(cable.Path(), "COM1:", "38400");
+    std::string drop = Slurp(dir / "drop" / "door.sys");
+    drop.replace(drop.rfind("GR\r\n"), 4, "NG\r\n");
+    support::Spit(dir / "drop" / "door.sys", drop);
+    support::PtyDoor sysop(dir, {"zembrit.cfg"});
+    Caller caller(cable.Master(), cable.Master());
+    ASSERT_TRUE(caller.WaitFor("MUST have Ansi")) << caller.Text();
+    caller.TakeUntilQuiet(300);
+
+    sysop.Type("\x1b[21~");  // F10
+    bool probed = false;
+    for (int i = 0; i < 100 && !probed; ++i) {
+      probed = caller.Raw().find("\x1b[6n") != std::string::npos;
+      if (!probed) caller.Pump(50);
+    }
+    ASSERT_TRUE(probed) << "no probe; the sysop sees:\n" << sysop.ScreenText();
+    if (answers) caller.Type("\x1b[1;1R");
+    ASSERT_TRUE(caller.WaitFor(answers ? "Chat Mode" : "Chat mode entered", 8000)) << caller.Text();
+    sysop.Type("hi");
+    ASSERT_TRUE(caller.WaitFor("hi")) << caller.Text();
+    sysop.Type("\x1b");  // ESC alone ends the chat
+    if (!answers) {
+      ASSERT_TRUE(caller.WaitFor("Chat mode ended")) << caller.Text();
+    }
+    caller.TakeUntilQuiet(300);
+    sysop.Type("\x1b[20~");  // F9
+    EXPECT_EQ(sysop.Wait(kRoundMs), 0);
+  }
+}
+
 TEST_F(CallerLine, AVisitOnStandardIoOverPipes) {
   Install("STDIO", "COM0:", "0");  // a board of today writes no port and no speed
   int toDoor[2], fromDoor[2], err[2];
