@@ -290,8 +290,4 @@ void PosixHost::RunShell() {
   if (screenBegun_) TakeTerminal();
 }
 
-std::unique_ptr<PosixHost> MakePosixHost() {
-  return std::make_unique<PosixHost>(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
-}
-
 }  // namespace door

@@ -96,7 +96,4 @@ class PosixHost : public Host {
   std::string deferredConsole_;  // console text written while the screen is up
 };
 
-// The host on standard input, output and error.
-std::unique_ptr<PosixHost> MakePosixHost();
-
 }  // namespace door
