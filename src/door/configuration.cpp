@@ -81,7 +81,7 @@ void LocalLogon() {
     std::optional<std::string> typed = TheHost().ReadConsoleLine();
     if (!typed) throw ProgramExit{0};  // the console is closed: nobody can answer
     if (!typed->empty()) {
-      DoorSession.UserName = Cut255(CallerText(*typed));
+      DoorSession.UserName = Cut255(util::Printable(*typed));
       return;
     }
   }

@@ -38,14 +38,6 @@ std::optional<std::string_view> WholePartOfDecimal(std::string_view word) {
 
 }  // namespace
 
-std::string CallerText(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    if (IsControl(c)) c = '?';
-  }
-  return shown;
-}
-
 std::string_view FirstWord(std::string_view text) {
   size_t start = text.find_first_not_of(" \t");
   if (start == std::string_view::npos) return {};
@@ -76,7 +68,7 @@ void DropFileLines::Skip() { NextLine(); }
 
 std::string DropFileLines::RawText() { return NextLine(); }
 
-std::string DropFileLines::Text() { return CallerText(NextLine()); }
+std::string DropFileLines::Text() { return util::Printable(NextLine()); }
 
 int32_t DropFileLines::ConvertWord(std::string_view word, bool decimals) {
   if (word.empty()) return 0;

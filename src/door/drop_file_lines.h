@@ -12,10 +12,6 @@
 
 namespace door {
 
-// A caller's text from a board's file: every control byte (0-31, 127)
-// shown as "?", so no drop file can send a terminal a sequence.
-std::string CallerText(std::string_view text);
-
 // The first word of a text: blanks and tabs before it passed over, ending
 // at the first blank or control byte.
 std::string_view FirstWord(std::string_view text);

@@ -327,7 +327,7 @@ std::string FixedText(std::string_view bytes) {
   size_t first = bytes.find_first_not_of(std::string_view(" \0", 2));
   if (first == std::string_view::npos) return {};
   size_t last = bytes.find_last_not_of(std::string_view(" \0", 2));
-  return CallerText(bytes.substr(first, last - first + 1));
+  return util::Printable(bytes.substr(first, last - first + 1));
 }
 
 uint8_t ByteAt(std::string_view record, size_t offset) {

@@ -254,17 +254,7 @@ constexpr int kCallerBarWidth = 78;
 // scroll the whole board), and control bytes shown as '?'.
 std::string Fitted(std::string text, int column, int lastColumn) {
   text.resize(std::min(text.size(), static_cast<size_t>(std::max(lastColumn - column + 1, 0))));
-  for (char& c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return text;
-}
-
-std::string ScoreText(const records::Real6& score) {
-  std::string digits = util::RealToText(score.Value(), 10);
-  util::InsertCommas(digits);
-  return digits;
+  return util::Printable(text);
 }
 
 void WriteAt(int column, int row, std::string_view text) {
@@ -295,10 +285,10 @@ void DrawScoreFields() {
   const records::PlayerRecord& player = records::Players.CurrentPlayer;
   const records::DailyStats& stats = records::Daily.Stats;
   util::ColorWhite();
-  WriteAt(17, 19, ScoreText(player.TodayScore));
-  WriteAt(63, 19, ScoreText(player.TotalScore));
+  WriteAt(17, 19, records::ScoreText(player.TodayScore));
+  WriteAt(63, 19, records::ScoreText(player.TotalScore));
   WriteAt(25, 21, Fitted(stats.TodayHighName.Text(), 25, 78));
-  WriteAt(63, 21, ScoreText(stats.TodayHighScore));
+  WriteAt(63, 21, records::ScoreText(stats.TodayHighScore));
 }
 
 void DrawRoundCounter() {

@@ -122,20 +122,12 @@ void AppendLine(std::string& out, Line line) {
 // A name from the data file goes into a file that boards send to callers:
 // a control byte in it would reach their terminals as one.
 std::string ShownName(const CountedString<30>& name) {
-  std::string text = name.Text();
-  for (char& c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
+  std::string text = util::Printable(name.Text());
   if (text.size() < kNameWidth) text.append(kNameWidth - text.size(), ' ');
   return text;
 }
 
-std::string ScoreText(const Real6& score) {
-  std::string digits = util::RealToText(score.Value(), 10);
-  util::InsertCommas(digits);
-  return util::PadLeft(digits, kScoreWidth);
-}
+std::string PaddedScore(const Real6& score) { return util::PadLeft(ScoreText(score), kScoreWidth); }
 
 void AppendPlace(std::string& out, const HighScoreTable& table, size_t place) {
   const PlaceStyle& style = kPlaces[place];
@@ -145,7 +137,7 @@ void AppendPlace(std::string& out, const HighScoreTable& table, size_t place) {
   out += ShownName(table.Names[place]);
   out += kDollar;
   out += style.NameColor;
-  out += ScoreText(table.Scores[place]);
+  out += PaddedScore(table.Scores[place]);
   out += kPlaceRightEdge;
   out += kLineEnd;
 }

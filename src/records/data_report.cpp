@@ -177,7 +177,7 @@ std::string ShortestNumber(double value) {
 
 // The true value of a score, with thousands separators when it is whole;
 // unlike the game's screens, a negative or broken score shows as it is.
-std::string ScoreText(const Real6& score) {
+std::string StoredScoreText(const Real6& score) {
   double value = score.Value();
   if (!IsWhole(value)) return ShortestNumber(value);
   std::string digits = util::RealToText(std::fabs(value), 10);
@@ -221,7 +221,7 @@ void ShowStats(std::string& out, const InstallationData& data) {
   out += "  Created month  " + FromField(stats.CreatedMonth) + "\n";
   out += "  Last day       " + FromField(stats.LastDay) + "\n";
   out += "\nToday's high score\n";
-  out += "  " + ScoreText(stats.TodayHighScore) + "  " + FromField(stats.TodayHighName) + "\n";
+  out += "  " + StoredScoreText(stats.TodayHighScore) + "  " + FromField(stats.TodayHighName) + "\n";
 }
 
 void ShowTopTen(std::string& out, const InstallationData& data) {
@@ -229,7 +229,7 @@ void ShowTopTen(std::string& out, const InstallationData& data) {
   if (!data.HighScores) return;
   for (size_t place = 0; place < data.HighScores->Names.size(); ++place) {
     out += Right(std::to_string(place + 1), 4) + "  " + Column(data.HighScores->Names[place].Text(), 30) +
-           Right(ScoreText(data.HighScores->Scores[place]), 20) + "\n";
+           Right(StoredScoreText(data.HighScores->Scores[place]), 20) + "\n";
   }
 }
 
@@ -240,7 +240,7 @@ void ShowHallOfFame(std::string& out, const InstallationData& data) {
   out += "  Up to date for  " + FromField(hall.Month) + "\n";
   for (size_t month = 0; month < hall.Names.size(); ++month) {
     out += "  " + util::MonthName(static_cast<int>(month) + 1) + "  " + Column(hall.Names[month].Text(), 30) +
-           Right(ScoreText(hall.Scores[month]), 20) + "\n";
+           Right(StoredScoreText(hall.Scores[month]), 20) + "\n";
   }
 }
 
@@ -253,7 +253,7 @@ void ShowPlayers(std::string& out, const InstallationData& data) {
   for (const PlayerRecord& player : data.Players) {
     std::string rounds = std::to_string(player.RoundsPlayed) + " of " + std::to_string(player.RoundsAllowed);
     out += "  " + Right(std::to_string(player.RecordIndex), 5) + "  " + Column(player.Name.Text(), 30) +
-           Right(ScoreText(player.TotalScore), 16) + Right(ScoreText(player.TodayScore), 16) + Right(rounds, 9) +
+           Right(StoredScoreText(player.TotalScore), 16) + Right(StoredScoreText(player.TodayScore), 16) + Right(rounds, 9) +
            Right(std::to_string(player.MinutesToday), 9) + "  " + FromField(player.LastPlayed) + "\n";
   }
 }
@@ -439,8 +439,8 @@ class Checker {
 
   void Score(const std::string& where, std::string_view field, const Real6& score) {
     double value = score.Value();
-    if (value < 0) Report(where, std::string(field) + " is negative (" + ScoreText(score) + ")");
-    if (!IsWhole(value)) Report(where, std::string(field) + " is not a whole number (" + ScoreText(score) + ")");
+    if (value < 0) Report(where, std::string(field) + " is negative (" + StoredScoreText(score) + ")");
+    if (!IsWhole(value)) Report(where, std::string(field) + " is not a whole number (" + StoredScoreText(score) + ")");
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "door/program_end.h"
+#include "util/text_format.h"
 
 namespace records {
 
@@ -69,5 +70,11 @@ void Real6::Decode(std::span<const uint8_t, 6> bytes) { std::copy(bytes.begin(),
 void Real6::Encode(std::span<uint8_t, 6> bytes) const { std::copy(Bytes.begin(), Bytes.end(), bytes.begin()); }
 
 Real6 AddPoints(const Real6& score, int32_t points) { return Real6::FromValue(score.Value() + points); }
+
+std::string ScoreText(const Real6& score) {
+  std::string digits = util::RealToText(score.Value(), 10);
+  util::InsertCommas(digits);
+  return digits;
+}
 
 }  // namespace records

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace records {
 
@@ -26,6 +27,10 @@ struct Real6 {
   void Decode(std::span<const uint8_t, 6> bytes);
   void Encode(std::span<uint8_t, 6> bytes) const;
 };
+
+// A score as the screens show it: the digits of its whole part with
+// thousands separators ("12,345"), "0" for zero or a negative value.
+std::string ScoreText(const Real6& score);
 
 // A score plus the points of a round or a bonus, stored back by the rule.
 Real6 AddPoints(const Real6& score, int32_t points);

@@ -136,24 +136,8 @@ void DrawScoreFrame(const ScoreFrame& frame) {
   door::DoorGotoXY(1, static_cast<int16_t>(frame.PanelBottom));
 }
 
-// Names and dates come from the data files; a control byte in one must not
-// reach the caller's terminal as a control.
-std::string Shown(std::string text) {
-  for (char& c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return text;
-}
-
-std::string ScoreText(const Real6& score) {
-  std::string digits = util::RealToText(score.Value(), 10);
-  util::InsertCommas(digits);
-  return digits;
-}
-
 void WriteListLine(int row, int nameColumn, const CountedString<30>& name, const Real6& score) {
-  WriteAt(nameColumn, row, Shown(name.Text()));
+  WriteAt(nameColumn, row, util::Printable(name.Text()));
   WriteAt(kListScoreColumn, row, util::PadLeft(ScoreText(score), kListScoreWidth));
 }
 
@@ -209,12 +193,12 @@ void ShowYourInfo() {
   DrawYourInfoFrame();
   const PlayerRecord& player = Players.CurrentPlayer;
   util::ColorLightBlue();
-  WriteAt(kInfoColumn, 10, Shown(player.Name.Text()));
+  WriteAt(kInfoColumn, 10, util::Printable(player.Name.Text()));
   WriteAt(kInfoColumn, 12, ScoreText(player.TodayScore));
   WriteAt(kInfoColumn, 14, ScoreText(player.TotalScore));
   WriteAt(kInfoColumn, 16,
           util::IntToText(player.RoundsPlayed) + " of " + util::IntToText(player.RoundsAllowed));
-  WriteAt(kInfoColumn, 18, Shown(player.LastPlayed.Text()));
+  WriteAt(kInfoColumn, 18, util::Printable(player.LastPlayed.Text()));
   WaitAt(kInfoPauseColumn);
 }
 

@@ -147,6 +147,15 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return shown;
+}
+
 std::string CenterText(std::string_view text) {
   auto blanks = 40 - static_cast<int64_t>(text.size() / 2);
   if (blanks <= 0) return Cut(std::string(text));

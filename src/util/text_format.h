@@ -27,6 +27,9 @@ int32_t TextToInt(std::string_view text);
 std::string PadLeft(std::string_view text, int width);
 void InsertCommas(std::string& digits);
 std::string UpperCase(std::string_view text);
+// The text with every control byte (0-31, 127) shown as "?", so text from a
+// drop file or a data file never reaches a terminal as a control.
+std::string Printable(std::string_view text);
 std::string CenterText(std::string_view text);
 std::string TwoDigits(std::string_view text);
 
