@@ -106,15 +106,12 @@ bool StartOfVisit() {
 void DayChange() {
   std::string today = util::DateText();
   if (Daily.Stats.LastDay.Text() == today || Daily.RolledOver) return;
-  CountPlayers();
   PlayerRecord& player = Players.CurrentPlayer;  // found again by FindOrAddPlayer
-  for (int32_t n = 0; n < Players.PlayerCount; ++n) {
-    ReadPlayer(n + 1, player);
-    if (player.Name.Text() == Daily.Stats.TodayHighName.Text()) {
-      PayDailyBonus(player);
-      StartNewDay(today);
-      return;
-    }
+  const std::string highName = Daily.Stats.TodayHighName.Text();
+  if (ScanPlayerFile(player, [&] { return player.Name.Text() == highName; })) {
+    PayDailyBonus(player);  // only the first matching record is paid
+    StartNewDay(today);
+    return;
   }
   // Nobody to pay (no visit reached its end, or the name went with the
   // month): the day still changes, so the scan is not repeated at every

@@ -36,19 +36,11 @@ void Place(HighScoreTable& table, const CountedString<30>& name, const Real6& sc
 // Every player of the file into the table, in file order, through one open.
 // A player file that cannot be opened has no players.
 void PlaceAllPlayers(HighScoreTable& table) {
-  RecordFile file(kPlayerFile, kPlayerRecordSize);
-  if (!file.TryOpen()) {
-    Players.PlayerCount = 0;
-    return;
-  }
-  const int32_t count = file.RecordCount();
   PlayerRecord& player = Players.ScratchPlayer;
-  ScanPlayers(file, 0, count, player, [&] {
+  ScanPlayerFile(player, [&] {
     Place(table, player.Name, player.TotalScore);
     return false;
   });
-  file.Close();
-  Players.PlayerCount = count;
 }
 
 // The flag is lowered however the rebuild ends.

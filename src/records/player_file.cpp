@@ -152,6 +152,18 @@ void FindOrAddPlayer() {
   GuardedWrite(LockPolicy{}, [&] { FindOrAppendLocked(caller, searched); });
 }
 
+bool ScanPlayerFile(PlayerRecord& record, const std::function<bool()>& stop) {
+  RecordFile file(kPlayerFile, kPlayerRecordSize);
+  if (!file.TryOpen()) {
+    Players.PlayerCount = 0;
+    return false;
+  }
+  Players.PlayerCount = file.RecordCount();
+  bool stopped = ScanPlayers(file, 0, Players.PlayerCount, record, stop) < Players.PlayerCount;
+  file.Close();
+  return stopped;
+}
+
 int32_t ScanPlayers(RecordFile& file, int32_t first, int32_t count, PlayerRecord& record,
                     const std::function<bool()>& stop) {
   std::array<uint8_t, kScanBlock * kPlayerRecordSize> block;

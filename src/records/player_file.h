@@ -42,6 +42,11 @@ void FindOrAddPlayer();
 int32_t ScanPlayers(RecordFile& file, int32_t first, int32_t count, PlayerRecord& record,
                     const std::function<bool()>& stop);
 
+// The whole player file through one open, as ScanPlayers reads it; a file
+// that cannot be opened has no players. PlayerCount := the records counted.
+// True when `stop` stopped the scan.
+bool ScanPlayerFile(PlayerRecord& record, const std::function<bool()>& stop);
+
 // Names match on their first 30 characters, letters in either case.
 bool SameName(std::string_view stored, std::string_view caller);
 
