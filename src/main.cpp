@@ -11,6 +11,7 @@
 #include "door/host/posix_lines.h"
 #include "door/program_end.h"
 #include "game/visit.h"
+#include "records/busy_lock.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     failure = error;
   }
   RunExitHandler();
+  records::RemoveLeftLock();
   host.reset();  // the terminal as it was before the door started
 
   if (failure) {

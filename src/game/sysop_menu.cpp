@@ -82,6 +82,17 @@ bool ActOnKey(char key) {
   }
 }
 
+// Only the setting the key set goes into the stored record: another node's
+// change of the others, and the day's high, stay as stored.
+void WriteSetting(char key) {
+  const records::DailyStats chosen = records::Daily.Stats;
+  records::UpdateStats([key, &chosen](records::DailyStats& stored) {
+    if (key == 'B') stored.BellsOn = chosen.BellsOn;
+    if (key == 'S') stored.SysopLevel = chosen.SysopLevel;
+    if (key == 'T') stored.TurnsPerDay = chosen.TurnsPerDay;
+  });
+}
+
 }  // namespace
 
 void DrawSysopMenu() { DrawMenuScreen(kSysopScreen); }
@@ -95,7 +106,7 @@ void SysopMenu() {
     util::GetChoice(kSysopKeys, &key);
     leave = ActOnKey(key);
     // Every key is written, the one that leaves included.
-    records::WriteStats(records::Daily.Stats);
+    WriteSetting(key);
   }
 }
 

@@ -18,12 +18,13 @@ namespace game {
 namespace {
 
 // Up to the ANSI check: nothing here reads or writes a record except the
-// removal of a lock file an earlier run left behind.
+// removal of a lock file an earlier run left behind (a live node's lock
+// stays).
 void StartVisit() {
   door::DoorSession.StatusTitle = std::string(ProductName) + "  " + std::string(VersionText);
   TidyInstallation();
   records::TopTen.RebuildingHighScores = false;
-  records::ClearBusy();
+  records::ClearStaleBusy();
   // A Ctrl-Break on the local keyboard never stops the door here: the
   // terminal host takes the keyboard raw, so there is nothing to switch off.
   ContinueVisit = true;
@@ -40,18 +41,17 @@ void BringRecordsUpToDate() {
 // the play loop clearing ContinueVisit does not skip the day's high score.
 void Play() {
   if (!ContinueVisit) return;
-  records::FindOrAddPlayer();
   MainMenu();
   records::RecordDailyHigh();
 }
 
-// Every visit that reached the records leaves through here.
+// Every visit that reached the records leaves through here. The bulletin
+// shows the top ten as this visit leaves it.
 void CloseVisit() {
   ClosingMenu();
-  records::PlayerRecord& player = records::Players.CurrentPlayer;
-  player.MinutesToday = door::MinutesLeft();
-  records::WritePlayer(player);
+  records::StoreMinutesLeft(door::MinutesLeft());
   records::ShowWritingBulletins();
+  records::RebuildHighScores();
   records::WriteTopTenBulletin();
 }
 

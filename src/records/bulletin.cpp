@@ -1,13 +1,8 @@
 #include "records/bulletin.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <span>
 #include <string_view>
-#include <system_error>
 
 #include "door/door_output.h"
 #include "records/data_files.h"
@@ -146,47 +141,6 @@ void AppendPlace(std::string& out, const HighScoreTable& table, size_t place) {
 constexpr util::NoticeLine kWritingLines[] = {{5, "Writing Bulletins...   Please Hold...."}};
 constexpr util::NoticeBox kWritingBox{12, 2, 73, 9, 4, 6, kWritingLines};
 
-// A name of its own for each writer, so two nodes ending their visits at the
-// same moment never write into one temporary file.
-constexpr int kTemporaryAttempts = 16;
-constexpr int kWriteIncomplete = 101;
-
-std::string TemporaryName(std::mt19937& random) {
-  constexpr char kHex[] = "0123456789abcdef";
-  std::string name = std::string(kBulletinFile) + ".";
-  uint32_t bits = random();
-  for (int i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0x0F];
-  return name + ".tmp";
-}
-
-int ErrorCode(int fallback) { return errno != 0 ? errno : fallback; }
-
-[[noreturn]] void Fail(const std::string& temporary, int code, const char* operation) {
-  std::remove(temporary.c_str());
-  FileError(code, std::string(operation) + " " + kBulletinFile);
-}
-
-std::FILE* CreateTemporary(std::string& path) {
-  std::random_device device;
-  std::mt19937 random(device());
-  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    path = TemporaryName(random);
-    errno = 0;
-    if (std::FILE* file = std::fopen(path.c_str(), "wbx")) return file;
-    if (errno != EEXIST) FileError(ErrorCode(EIO), "create " + path);
-  }
-  FileError(EEXIST, "create " + path);
-}
-
-void WriteWhole(std::FILE* file, const std::string& path, std::string_view text) {
-  errno = 0;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-  int code = ErrorCode(kWriteIncomplete);
-  bool closed = std::fclose(file) == 0;
-  if (!written) Fail(path, code, "write");
-  if (!closed) Fail(path, ErrorCode(kWriteIncomplete), "close");
-}
-
 }  // namespace
 
 std::string TopTenBulletin(const HighScoreTable& table) {
@@ -204,16 +158,11 @@ void ShowWritingBulletins() {
   door::DoorGotoXY(1, static_cast<int16_t>(kWritingBox.Bottom));
 }
 
+// Replaced in one step: until then a board reading it gets the whole of
+// the old one.
 void WriteTopTenBulletin() {
-  std::string text = TopTenBulletin(TopTen.HighScores);
-  std::string temporary;
-  std::FILE* file = CreateTemporary(temporary);
-  WriteWhole(file, temporary, text);
-  // The rename replaces the old bulletin in one step; until then a board
-  // reading it gets the whole of the old one.
-  std::error_code error;
-  std::filesystem::rename(temporary, kBulletinFile, error);
-  if (error) Fail(temporary, error.value(), "rename");
+  const std::string text = TopTenBulletin(TopTen.HighScores);
+  ReplaceFile(kBulletinFile, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace records

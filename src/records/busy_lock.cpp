@@ -1,11 +1,14 @@
 #include "records/busy_lock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "door/door_session.h"
+#include "door/host/files.h"
 #include "door/host/host.h"
 #include "records/data_files.h"
 #include "util/console.h"
@@ -17,8 +20,104 @@ namespace {
 constexpr std::string_view kBusyText = "BUSY BUSY BUSY\r\n";
 constexpr int kBusyPollMs = 50;
 constexpr int kWriteIncomplete = 101;
+// A lock file still empty: its holder is between creating and filling it,
+// or died there. Only time tells which.
+constexpr int kEmptyLockSeconds = 10;
 
 int LastError() { return errno != 0 ? errno : EIO; }
+door::Files& Files() { return door::TheFiles(); }
+std::string LockPath() { return OnDisk(kBusyFile); }
+
+// The lock this node holds: its open descriptor carries the system lock.
+struct Holding {
+  int Fd = -1;
+  int Depth = 0;       // holds nested inside the outermost one
+  uint64_t Hold = 0;   // LockHold() while held
+  uint64_t Holds = 0;  // holds taken so far
+  door::FileInfo File;  // the lock file this node created
+  bool LeftBehind = false;  // ... and could not remove
+};
+Holding holding;
+
+int64_t NowSeconds() {
+  using std::chrono::system_clock;
+  return std::chrono::duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string LockText() {
+  return std::string(kBusyText) + "node " + std::to_string(door::DoorSession.NodeNumber) + " pid " +
+         std::to_string(door::ThisProcessId()) + "\r\n";
+}
+
+bool SameFile(const door::FileInfo& a, const door::FileInfo& b) {
+  return a.Device == b.Device && a.Inode == b.Inode;
+}
+
+// A lock this node could not finish is not left for the others.
+[[noreturn]] void AbandonNewLock(int fd, const std::string& path, int code, const char* operation) {
+  Files().Remove(path);
+  Files().Close(fd);
+  FileError(code, std::string(operation) + " " + kBusyFile);
+}
+
+// The system lock first, the lines after it: a node that finds the file
+// filled and nobody holding it knows its holder is gone.
+void FillNewLock(int fd, const std::string& path) {
+  errno = 0;
+  if (Files().LockWhole(fd, true) != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP) {
+    AbandonNewLock(fd, path, LastError(), "lock");
+  }
+  const std::string text = LockText();
+  const auto bytes = std::as_bytes(std::span(text));
+  errno = 0;
+  const long put = Files().WriteAt(fd, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 0);
+  if (put < 0 || static_cast<size_t>(put) != text.size()) AbandonNewLock(fd, path, kWriteIncomplete, "write");
+  if (Files().Info(fd, holding.File) != 0) AbandonNewLock(fd, path, LastError(), "size");
+}
+
+// Whether the open lock file was left behind. Called with the file open and,
+// when the system has locks, this node holding the system lock on it.
+bool LeftBehind(int fd, bool holderAlive) {
+  door::FileInfo info;
+  if (Files().Info(fd, info) != 0) return false;
+  const int64_t age = NowSeconds() - info.ModifiedSeconds;
+  if (age > kBusyStaleSeconds) return true;
+  if (holderAlive) return false;
+  return info.Size > 0 || age > kEmptyLockSeconds;
+}
+
+// Removes the lock file when it was left behind; true when it is gone now.
+// The file removed is the one looked at: the system lock this node holds on
+// it keeps any other node from removing it meanwhile, and a file put in its
+// place since is another node's and stays.
+bool RemoveIfLeftBehind() {
+  const std::string path = LockPath();
+  errno = 0;
+  const int fd = Files().Open(path, door::Files::Mode::kExisting);
+  // A link to nothing holds no lock; a file gone meanwhile is free.
+  if (fd < 0 && errno == ENOENT) return !Files().IsLink(path) || Files().Remove(path) == 0;
+  if (fd < 0) return false;
+  errno = 0;
+  const bool locked = Files().LockWhole(fd, false) == 0;
+  const bool noLocks = !locked && errno != EAGAIN && errno != EACCES;
+  // Without system locks only the age can tell.
+  const bool holderAlive = !locked;
+  bool removed = false;
+  if (noLocks ? LeftBehind(fd, true) : LeftBehind(fd, holderAlive)) {
+    door::FileInfo opened, named;
+    if (Files().Info(fd, opened) == 0 && Files().PathInfo(path, named) == 0 && SameFile(opened, named)) {
+      errno = 0;
+      if (Files().Remove(path) != 0 && errno != ENOENT) {
+        const int code = LastError();
+        Files().Close(fd);
+        FileError(code, std::string("remove ") + kBusyFile);
+      }
+      removed = true;
+    }
+  }
+  Files().Close(fd);
+  return removed;
+}
 
 void ShowWaitMessage(const char* path) {
   util::NewLine();
@@ -26,26 +125,29 @@ void ShowWaitMessage(const char* path) {
   util::SayLn(std::string("Waiting to access ") + path);
 }
 
-// Waits up to the busy wait for the lock to go; true when it is still there.
-bool StillBusyAfterWait() {
+// Creates the lock, waiting for another node's lock to go first: the
+// message once, then checks on the host clock; from 5 seconds on (at once
+// for a writer that does not wait) a lock left behind is taken over.
+void TakeLock(const LockPolicy& policy) {
   door::Host& host = door::TheHost();
   const uint64_t start = host.MonotonicMs();
-  while (CheckBusy()) {
-    if (host.MonotonicMs() - start >= kBusyWaitMs) return true;
-    host.Delay(kBusyPollMs);
-  }
-  return false;
-}
-
-// Creates the lock, waiting for another node's lock first and taking over
-// one that outlives the wait as left behind.
-void TakeLock(const LockPolicy& policy) {
   bool shown = false;
   while (!SetBusy()) {
     if (!shown && policy.WaitMessagePath != nullptr) ShowWaitMessage(policy.WaitMessagePath);
     shown = true;
-    if (!policy.Wait || StillBusyAfterWait()) ClearBusy();
+    const bool waited = !policy.Wait || host.MonotonicMs() - start >= kBusyWaitMs;
+    if (waited && RemoveIfLeftBehind()) continue;
+    host.Delay(kBusyPollMs);
   }
+}
+
+void Enter(const LockPolicy& policy) {
+  if (holding.Fd < 0) TakeLock(policy);
+  ++holding.Depth;
+}
+
+void Leave() {
+  if (--holding.Depth == 0) ClearBusy();
 }
 
 }  // namespace
@@ -53,38 +155,68 @@ void TakeLock(const LockPolicy& policy) {
 bool CheckBusy() { return FileExists(kBusyFile); }
 
 bool SetBusy() {
+  const std::string path = LockPath();
   errno = 0;
-  std::FILE* file = std::fopen(OnDisk(kBusyFile).c_str(), "wbx");
-  if (file == nullptr) {
+  const int fd = Files().Open(path, door::Files::Mode::kCreateNew);
+  if (fd < 0) {
     if (errno == EEXIST) return false;
     FileError(LastError(), std::string("create ") + kBusyFile);
   }
-  const bool written = std::fwrite(kBusyText.data(), 1, kBusyText.size(), file) == kBusyText.size();
-  errno = 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const int code = written ? LastError() : kWriteIncomplete;
-    std::remove(OnDisk(kBusyFile).c_str());  // a lock this node could not finish is not left for the others
-    FileError(code, std::string(written ? "close " : "write ") + kBusyFile);
-  }
+  FillNewLock(fd, path);
+  holding.Fd = fd;
+  holding.Hold = ++holding.Holds;
+  holding.LeftBehind = false;
   return true;
 }
 
 void ClearBusy() {
+  if (holding.Fd < 0) return;
+  const int fd = holding.Fd;
+  holding.Fd = -1;
+  holding.Hold = 0;
+  holding.Depth = 0;
+  // Removed before it is closed: the file is never seen without its holder.
   errno = 0;
-  if (std::remove(OnDisk(kBusyFile).c_str()) == 0 || errno == ENOENT) return;  // gone already is fine
-  FileError(LastError(), std::string("remove ") + kBusyFile);
+  const bool removed = Files().Remove(LockPath()) == 0 || errno == ENOENT;
+  const int code = LastError();
+  Files().Close(fd);
+  if (removed) return;
+  holding.LeftBehind = true;
+  FileError(code, std::string("remove ") + kBusyFile);
 }
 
+// Looking at the lock file through another descriptor would let go of the
+// system lock of a hold of this node's own.
+bool ClearStaleBusy() { return holding.Fd < 0 && CheckBusy() && RemoveIfLeftBehind(); }
+
 void GuardedWrite(const LockPolicy& policy, const std::function<void()>& work) {
-  TakeLock(policy);
-  try {
-    work();
-  } catch (...) {
-    ClearBusy();
-    throw;
+  LockScope scope(policy);
+  work();
+}
+
+LockScope::LockScope(const LockPolicy& policy) { Enter(policy); }
+
+// Let go of also when the work ends the program; a failure to let go is
+// reported unless the program is ending on another failure already.
+LockScope::~LockScope() noexcept(false) {
+  if (std::uncaught_exceptions() == 0) {
+    Leave();
+    return;
   }
-  ClearBusy();
+  try {
+    Leave();
+  } catch (...) {
+  }
+}
+
+uint64_t LockHold() { return holding.Hold; }
+
+void RemoveLeftLock() {
+  if (!holding.LeftBehind) return;
+  holding.LeftBehind = false;
+  door::FileInfo named;
+  const std::string path = LockPath();
+  if (Files().PathInfo(path, named) == 0 && SameFile(named, holding.File)) Files().Remove(path);
 }
 
 }  // namespace records

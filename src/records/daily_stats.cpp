@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "door/door_session.h"
@@ -39,39 +41,77 @@ constexpr util::NoticeLine kOutOfTurnsLines[] = {
 constexpr util::NoticeBox kOutOfTimeBox{17, 3, 62, 13, 5, 11, kOutOfTimeLines};
 constexpr util::NoticeBox kOutOfTurnsBox{17, 3, 62, 13, 5, 11, kOutOfTurnsLines};
 
+constexpr util::NoticeLine kFullLines[] = {
+    {7, "Every place in the game"},
+    {8, "is taken this month,"},
+    {9, "please play again next month."},
+};
+constexpr util::NoticeBox kFullBox{17, 3, 62, 13, 5, 11, kFullLines};
+
 // Failures on the stats file are never reported: each of these gives up
 // quietly and leaves the file and the record in memory as they were.
 
+// What every write of this visit carries into the stored record: the data
+// version, and the day this visit started on when the file has none yet.
+void KeepVisitsDay(DailyStats& stored) {
+  if (stored.DataVersion < kDataVersion) stored.DataVersion = kDataVersion;
+  if (stored.LastDay.Length() == 0) stored.LastDay.Assign(Daily.Stats.LastDay.Text());
+}
+
+// The record as stored now; this visit's copy where the file has none.
+DailyStats StoredStats() {
+  DailyStats stored = Daily.Stats;
+  ReadStats(1, stored);
+  KeepVisitsDay(stored);
+  return stored;
+}
 
 // A file with less than one whole record is treated as missing: reading it
 // would leave every setting zero (no rounds for anybody, the settings menu
-// for everybody).
+// for everybody). Another node may have made it meanwhile.
 void NewStatsFile() {
-  InitStats();
-  quiet::CreateEmpty(kStatsFile);
-  WriteStats(Daily.Stats);
+  GuardedWrite(kStatsLock, [] {
+    if (quiet::HoldsARecord(kStatsFile, kDailyStatsSize)) {
+      ReadStats(1, Daily.Stats);
+      return;
+    }
+    InitStats();
+    quiet::CreateEmpty(kStatsFile);
+    WriteStats(Daily.Stats);
+  });
 }
 
-void PayDailyBonus(PlayerRecord& player) {
+// The bonus goes into the high scorer's record as stored; only the first
+// record of that name is paid.
+void PayDailyBonus(const std::string& highName) {
+  std::span<const uint8_t> file = HeldPlayerFile();
+  const int32_t index = FindExactNameIn(file, highName);
+  if (index < 0) return;
+  PlayerRecord player = PlayerAt(file, index);
   player.TotalScore = AddPoints(player.TotalScore, kDailyBonus);
-  WritePlayer(player);
+  StorePlayer(player);
 }
 
 // The day's high score starts again from nothing on a new day.
 void StartNewDay(const std::string& today) {
-  Daily.Stats.TodayHighName.Assign(kNoOne);
-  Daily.Stats.LastDay.Assign(today);
-  Daily.Stats.TodayHighScore = Real6{};
-  WriteStats(Daily.Stats);
+  UpdateStats([&today](DailyStats& stats) {
+    stats.TodayHighName.Assign(kNoOne);
+    stats.LastDay.Assign(today);
+    stats.TodayHighScore = Real6{};
+  });
 }
 
-void StartPlayersDay(PlayerRecord& player, const std::string& today) {
-  player.LastPlayed.Assign(today);
-  player.MinutesToday = std::min(door::DoorSession.TimeLimit, kMaxMinutesPerDay);
-  player.TodayScore = Real6{};
-  player.RoundsAllowed = Daily.Stats.TurnsPerDay;
-  player.RoundsPlayed = 0;
-  WritePlayer(player);
+// Only on the caller's first visit of the day as stored: the same caller on
+// another node may have started the day already.
+void StartPlayersDay(const std::string& today) {
+  UpdateCaller([&today](PlayerRecord& player) {
+    if (player.LastPlayed.Text() == today) return;
+    player.LastPlayed.Assign(today);
+    player.MinutesToday = std::min(door::DoorSession.TimeLimit, kMaxMinutesPerDay);
+    player.TodayScore = Real6{};
+    player.RoundsAllowed = Daily.Stats.TurnsPerDay;
+    player.RoundsPlayed = 0;
+  });
 }
 
 void ShowNotice(const util::NoticeBox& box) {
@@ -95,24 +135,38 @@ bool StartOfVisit() {
   LoadHighScores();
   LoadHallOfFame();
   MonthlyRollover();
-  DayChange();
-  FindOrAddPlayer();
+  bool recorded = false;
+  {
+    // One hold of the lock: the day change and the search read the player
+    // file once between them, and no node writes in between.
+    LockScope hold(kStatsLock);
+    DayChange();
+    recorded = FindOrAddPlayer();
+    if (recorded) StartPlayersDay(util::DateText());
+  }
+  if (!recorded) {
+    ShowPlayerFileFull();
+    return false;
+  }
   bool goOn = CheckDailyQuota();
   door::DoorSession.TimeLimit = Players.CurrentPlayer.MinutesToday;
+  Players.MinutesGiven = door::DoorSession.TimeLimit;
   // The game seeds its dice from the clock after this: it owns the generator.
   return goOn;
 }
 
+// Runs on what is stored, under the lock: when several nodes start on a new
+// day together, one of them changes the day and pays the bonus. On the
+// visit that rolled the month over the day changes too, with no bonus: the
+// month it was earned in is closed, and a day left unchanged would pay
+// this visit's caller on their next visit of the same day.
 void DayChange() {
-  std::string today = util::DateText();
-  if (Daily.Stats.LastDay.Text() == today || Daily.RolledOver) return;
-  PlayerRecord& player = Players.CurrentPlayer;  // found again by FindOrAddPlayer
-  const std::string highName = Daily.Stats.TodayHighName.Text();
-  if (ScanPlayerFile(player, [&] { return player.Name.Text() == highName; })) {
-    PayDailyBonus(player);  // only the first matching record is paid
-    StartNewDay(today);
-    return;
-  }
+  const std::string today = util::DateText();
+  if (Daily.Stats.LastDay.Text() == today) return;
+  LockScope hold(kStatsLock);
+  Daily.Stats = StoredStats();
+  if (Daily.Stats.LastDay.Text() == today) return;  // another node changed the day
+  if (!Daily.RolledOver) PayDailyBonus(Daily.Stats.TodayHighName.Text());
   // Nobody to pay (no visit reached its end, or the name went with the
   // month): the day still changes, so the scan is not repeated at every
   // visit and no bonus is paid on the day it was earned.
@@ -122,7 +176,7 @@ void DayChange() {
 bool CheckDailyQuota() {
   PlayerRecord& player = Players.CurrentPlayer;
   std::string today = util::DateText();
-  if (player.LastPlayed.Text() != today) StartPlayersDay(player, today);
+  if (player.LastPlayed.Text() != today) StartPlayersDay(today);
   // The sysop at the console always gets the settings.
   Daily.SysopAccess = door::DoorSession.SecurityLevel >= Daily.Stats.SysopLevel ||
                       door::DoorSession.BaudRate == 0;
@@ -139,12 +193,24 @@ bool CheckDailyQuota() {
   return goOn;
 }
 
+// Against the day's high as stored: another node's higher score of the day
+// stays.
 void RecordDailyHigh() {
   const PlayerRecord& player = Players.CurrentPlayer;
-  if (player.TodayScore.Value() < Daily.Stats.TodayHighScore.Value()) return;
-  Daily.Stats.TodayHighScore = player.TodayScore;
-  Daily.Stats.TodayHighName.Assign(player.Name.Text());
-  WriteStats(Daily.Stats);
+  UpdateStats([&player](DailyStats& stats) {
+    if (player.TodayScore.Value() < stats.TodayHighScore.Value()) return;
+    stats.TodayHighScore = player.TodayScore;
+    stats.TodayHighName.Assign(player.Name.Text());
+  });
+}
+
+void UpdateStats(const std::function<void(DailyStats&)>& change) {
+  GuardedWrite(kStatsLock, [&change] {
+    DailyStats stored = StoredStats();
+    if (change) change(stored);
+    WriteStats(stored);
+    Daily.Stats = stored;
+  });
 }
 
 void LoadStats() {
@@ -156,7 +222,12 @@ void LoadStats() {
 }
 
 void InitStats() {
+  // A record the door creates has zero bytes after its texts; the day
+  // stays as the visit has it.
+  const CountedString<10> lastDay = Daily.Stats.LastDay;
   DailyStats& stats = Daily.Stats;
+  stats = DailyStats{};
+  stats.LastDay = lastDay;
   stats.BellsOn = 1;
   stats.SysopLevel = kNewSysopLevel;
   stats.TurnsPerDay = kNewTurnsPerDay;
@@ -180,5 +251,7 @@ void WriteStats(const DailyStats& stats) {
 void ShowOutOfTime() { ShowNotice(kOutOfTimeBox); }
 
 void ShowOutOfTurns() { ShowNotice(kOutOfTurnsBox); }
+
+void ShowPlayerFileFull() { ShowNotice(kFullBox); }
 
 }  // namespace records

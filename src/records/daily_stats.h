@@ -3,6 +3,8 @@
 // daily quotas of minutes and rounds.
 #pragma once
 
+#include <functional>
+
 #include "records/record_layouts.h"
 
 namespace records {
@@ -34,9 +36,17 @@ void RecordDailyHigh();
 void LoadStats();
 void InitStats();
 void ReadStats(int32_t position, DailyStats& stats);
+// The whole record as given, under the lock. A visit changes the stats
+// through UpdateStats instead, so that what other nodes wrote stays.
 void WriteStats(const DailyStats& stats);
+// The stats record as stored now, changed by `change` and written back,
+// under the lock; Stats then holds it. Only what the change sets is this
+// visit's: the day's high, the settings of the sysop menu, the day.
+void UpdateStats(const std::function<void(DailyStats&)>& change);
 
 void ShowOutOfTime();
 void ShowOutOfTurns();
+// The caller is new and the player file holds all the players it can.
+void ShowPlayerFileFull();
 
 }  // namespace records

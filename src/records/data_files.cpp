@@ -1,13 +1,15 @@
 #include "records/data_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <optional>
-#include <vector>
-#include <algorithm>
+#include <random>
 #include <system_error>
+#include <vector>
 
+#include "door/host/files.h"
 #include "door/program_end.h"
 
 namespace records {
@@ -21,14 +23,12 @@ constexpr int kWriteIncomplete = 101;
 // 0, which would read as an orderly end.
 int LastError() { return errno != 0 ? errno : EIO; }
 
-// Every read and write starts with a seek to its record, so a stream that
-// was last written is never read without one in between.
-void SeekRecord(std::FILE* file, int32_t index, size_t recordSize, const std::string& path) {
-  const long long offset = static_cast<long long>(index) * static_cast<long long>(recordSize);
-  errno = 0;
-  if (file == nullptr) FileError(EBADF, "seek " + path);
-  if (index < 0 || offset > LONG_MAX) FileError(EINVAL, "seek " + path);
-  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) FileError(LastError(), "seek " + path);
+door::Files& Files() { return door::TheFiles(); }
+
+// Where record `index` starts; a position the file cannot have is an error.
+int64_t RecordOffset(int32_t index, size_t recordSize, const std::string& path) {
+  if (index < 0) FileError(EINVAL, "seek " + path);
+  return static_cast<int64_t>(index) * static_cast<int64_t>(recordSize);
 }
 
 namespace fs = std::filesystem;
@@ -77,15 +77,15 @@ std::string OnDisk(std::string_view path) {
 RecordFile::RecordFile(const char* path, size_t recordSize) : path_(path), recordSize_(recordSize) {}
 
 RecordFile::~RecordFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) Files().Close(fd_);
 }
 
 bool RecordFile::TryOpen() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (fd_ >= 0) Files().Close(fd_);
   errno = 0;
   path_ = OnDisk(path_);
-  file_ = std::fopen(path_.c_str(), "r+b");
-  return file_ != nullptr;  // errno tells the caller why not
+  fd_ = Files().Open(path_, door::Files::Mode::kExisting);
+  return fd_ >= 0;  // errno tells the caller why not
 }
 
 void RecordFile::OpenOrCreate() {
@@ -93,48 +93,63 @@ void RecordFile::OpenOrCreate() {
   // Only a missing file is created: an existing one that cannot be opened
   // must never be truncated.
   if (errno != ENOENT) FileError(LastError(), "open " + path_);
-  Create();
+  errno = 0;
+  fd_ = Files().Open(path_, door::Files::Mode::kCreate);
+  if (fd_ < 0) FileError(LastError(), "create " + path_);
 }
 
 void RecordFile::Create() {
-  if (file_ != nullptr) std::fclose(file_);
+  OpenOrCreate();
+  Truncate(0);
+}
+
+int64_t RecordFile::Size() {
   errno = 0;
-  path_ = OnDisk(path_);
-  file_ = std::fopen(path_.c_str(), "w+b");
-  if (file_ == nullptr) FileError(LastError(), "create " + path_);
+  if (fd_ < 0) FileError(EBADF, "size " + path_);
+  door::FileInfo info;
+  if (Files().Info(fd_, info) != 0) FileError(LastError(), "size " + path_);
+  return info.Size;
 }
 
 int32_t RecordFile::RecordCount() {
-  errno = 0;
-  if (file_ == nullptr) FileError(EBADF, "size " + path_);
-  if (std::fseek(file_, 0, SEEK_END) != 0) FileError(LastError(), "seek " + path_);
-  const long size = std::ftell(file_);
-  if (size < 0) FileError(LastError(), "size " + path_);
-  const auto count = static_cast<unsigned long>(size) / recordSize_;
+  const auto count = static_cast<uint64_t>(Size()) / recordSize_;
   return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
 }
 
 void RecordFile::Read(int32_t index, std::span<uint8_t> record) {
-  SeekRecord(file_, index, recordSize_, path_);
-  if (std::fread(record.data(), 1, record.size(), file_) != record.size()) {
-    FileError(std::ferror(file_) != 0 ? LastError() : kReadPastEnd, "read " + path_);
-  }
+  const int64_t offset = RecordOffset(index, recordSize_, path_);
+  errno = 0;
+  const long got = fd_ < 0 ? -1 : Files().ReadAt(fd_, record, offset);
+  if (got < 0) FileError(fd_ < 0 ? EBADF : LastError(), "read " + path_);
+  if (static_cast<size_t>(got) != record.size()) FileError(kReadPastEnd, "read " + path_);
 }
 
 void RecordFile::Write(int32_t index, std::span<const uint8_t> record) {
-  SeekRecord(file_, index, recordSize_, path_);
-  // Flushed at once, so that a full disk is reported by the write itself.
-  if (std::fwrite(record.data(), 1, record.size(), file_) != record.size() || std::fflush(file_) != 0) {
-    FileError(kWriteIncomplete, "write " + path_);
-  }
+  const int64_t offset = RecordOffset(index, recordSize_, path_);
+  errno = 0;
+  const long put = fd_ < 0 ? -1 : Files().WriteAt(fd_, record, offset);
+  // A write that fails, or stops short on a full disk, is the disk write error.
+  if (put < 0 || static_cast<size_t>(put) != record.size()) FileError(kWriteIncomplete, "write " + path_);
+}
+
+size_t RecordFile::ReadBytes(int64_t offset, std::span<uint8_t> bytes) {
+  errno = 0;
+  const long got = fd_ < 0 ? -1 : Files().ReadAt(fd_, bytes, offset);
+  if (got < 0) FileError(fd_ < 0 ? EBADF : LastError(), "read " + path_);
+  return static_cast<size_t>(got);
+}
+
+void RecordFile::Truncate(int64_t size) {
+  errno = 0;
+  if (fd_ < 0 || Files().Truncate(fd_, size) != 0) FileError(fd_ < 0 ? EBADF : LastError(), "truncate " + path_);
 }
 
 void RecordFile::Close() {
-  if (file_ == nullptr) return;
-  std::FILE* file = file_;
-  file_ = nullptr;
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
   errno = 0;
-  if (std::fclose(file) != 0) FileError(LastError(), "close " + path_);
+  if (Files().Close(fd) != 0) FileError(LastError(), "close " + path_);
 }
 
 namespace quiet {
@@ -174,19 +189,86 @@ bool ReadRecord(const char* path, int32_t index, std::span<uint8_t> record) {
   return true;
 }
 
-void WriteRecord(const char* path, std::span<const uint8_t> record) {
+bool WriteRecord(const char* path, std::span<const uint8_t> record) {
   try {
     RecordFile file(path, record.size());
-    if (!file.TryOpen()) return;
+    if (!file.TryOpen()) return false;
     file.Write(0, record);
     file.Close();
+    return true;
   } catch (const door::RunTimeError&) {
+    return false;
   }
 }
 
 }  // namespace quiet
 
-bool RemoveFile(const char* path) { return std::remove(OnDisk(path).c_str()) == 0; }
+namespace {
+
+// Tries before giving up on finding a free temporary name; names are random,
+// so two nodes replacing the same file at once never share one.
+constexpr int kTemporaryAttempts = 16;
+
+std::string TemporaryName(const std::string& path, std::mt19937& random) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string name = path + ".";
+  uint32_t bits = random();
+  for (int i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0x0F];
+  return name + ".tmp";
+}
+
+int CreateTemporary(const std::string& path, std::string& temporary) {
+  std::random_device device;
+  std::mt19937 random(device());
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    temporary = TemporaryName(path, random);
+    errno = 0;
+    const int fd = Files().Open(temporary, door::Files::Mode::kCreateNew);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) FileError(LastError(), "create " + temporary);
+  }
+  FileError(EEXIST, "create " + temporary);
+}
+
+// Writes, syncs and closes the temporary file; the first failure's code, or 0.
+int FillTemporary(int fd, std::span<const uint8_t> bytes, const char*& operation) {
+  errno = 0;
+  const long put = Files().WriteAt(fd, bytes, 0);
+  int code = 0;
+  operation = "write";
+  if (put < 0) code = LastError();
+  if (code == 0 && static_cast<size_t>(put) != bytes.size()) code = kWriteIncomplete;
+  if (code == 0) {
+    operation = "sync";
+    if (Files().Sync(fd) != 0) code = LastError();
+  }
+  errno = 0;
+  if (Files().Close(fd) != 0 && code == 0) {
+    operation = "close";
+    code = LastError();
+  }
+  return code;
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string target = OnDisk(path);
+  std::string temporary;
+  const int fd = CreateTemporary(target, temporary);
+  const char* operation = "write";
+  int code = FillTemporary(fd, bytes, operation);
+  if (code == 0) {
+    errno = 0;
+    operation = "rename";
+    if (Files().Rename(temporary, target) != 0) code = LastError();
+  }
+  if (code == 0) return;
+  Files().Remove(temporary);
+  FileError(code, std::string(operation) + " " + target);
+}
+
+bool RemoveFile(const char* path) { return Files().Remove(OnDisk(path)) == 0; }
 
 // Any entry of that name counts, as a directory search finds it: a directory
 // too, and a link whatever it points to.

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +20,8 @@ inline constexpr const char* kStatsFile = "data/Stats.Dat";
 inline constexpr const char* kHallOfFameFile = "data/HallFame.Dat";
 inline constexpr const char* kDataDirectory = "data";
 
-// One open data file of records of one size.
+// One open data file of records of one size, read and written through the
+// file seam of the host layer.
 class RecordFile {
  public:
   RecordFile(const char* path, size_t recordSize);
@@ -35,15 +35,20 @@ class RecordFile {
   void OpenOrCreate();
   void Create();  // empty, truncating an existing one; a failure is a run-time error
 
+  int64_t Size();          // in bytes
   int32_t RecordCount();  // whole records; a trailing part is not counted
   void Read(int32_t index, std::span<uint8_t> record);   // a short read is error 100
   void Write(int32_t index, std::span<const uint8_t> record);
+  // Bytes from `offset` on, as many as the file holds up to the span's size.
+  size_t ReadBytes(int64_t offset, std::span<uint8_t> bytes);
+  void Truncate(int64_t size);
   void Close();
+  const std::string& Path() const { return path_; }  // as found on disk once opened
 
  private:
   std::string path_;
   size_t recordSize_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
 };
 
 // The path as it stands on disk: each part that does not exist as written is
@@ -61,8 +66,15 @@ bool HoldsARecord(const char* path, size_t recordSize);
 void CreateEmpty(const char* path);
 // Record `index` into the buffer; false (the buffer unchanged) on a failure.
 bool ReadRecord(const char* path, int32_t index, std::span<uint8_t> record);
-void WriteRecord(const char* path, std::span<const uint8_t> record);  // at index 0, into an existing file
+// At index 0, into an existing file; false when it could not be written.
+bool WriteRecord(const char* path, std::span<const uint8_t> record);
 }  // namespace quiet
+
+// Replaces a whole file in one step: the bytes go to a new file beside it,
+// which is renamed over the old one, so a node killed at any moment leaves
+// the old file or the new one, never a part. A failure is a run-time error
+// that leaves the old file as it was.
+void ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // Removes a file; false (and nothing reported) when it could not be removed.
 bool RemoveFile(const char* path);

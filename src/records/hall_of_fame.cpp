@@ -32,10 +32,17 @@ constexpr util::NoticeBox kRolloverBox{17, 3, 67, 12, 5, 9, kRolloverLines};
 
 // A file with less than one whole record starts a new hall of fame for this
 // month; taking it for a month change would empty the player file.
+// Another node may have made it meanwhile.
 void NewHallOfFame() {
-  InitHallOfFame();
-  quiet::CreateEmpty(kHallOfFameFile);
-  WriteHallOfFame(Hall.Champions);
+  GuardedWrite(kHallLock, [] {
+    if (quiet::HoldsARecord(kHallOfFameFile, kHallOfFameSize)) {
+      ReadHallOfFame(1, Hall.Champions);
+      return;
+    }
+    InitHallOfFame();
+    quiet::CreateEmpty(kHallOfFameFile);
+    WriteHallOfFame(Hall.Champions);
+  });
 }
 
 bool IsThisMonth(const HallOfFame& hall) {
@@ -54,30 +61,27 @@ void EnterChampion(HallOfFame& hall) {
   }
 }
 
-void WriteRecord(const HallOfFame& hall) {
+bool WriteRecord(const HallOfFame& hall) {
   std::array<uint8_t, kHallOfFameSize> bytes{};
   Encode(hall, bytes);
-  quiet::WriteRecord(kHallOfFameFile, bytes);
+  return quiet::WriteRecord(kHallOfFameFile, bytes);
 }
 
-// Enters the champion and moves the hall on to this month, under the lock
-// and on the record as the file holds it now: false, with that record taken
-// into memory, when another node rolled this month over since this visit
-// loaded it.
+// The month is closed on the record as the file holds it now: false, with
+// that record taken into memory, when another node closed it already, or
+// when the record cannot be written (the month is then closed by a later
+// visit rather than losing its champion while the players are emptied).
 bool CloseTheMonth() {
-  bool closed = false;
-  GuardedWrite(kHallLock, [&closed] {
-    HallOfFame latest = Hall.Champions;
-    ReadHallOfFame(1, latest);
-    if (!IsThisMonth(latest)) {
-      EnterChampion(latest);
-      latest.Month.Assign(util::MonthName());
-      WriteRecord(latest);
-      closed = true;
-    }
-    Hall.Champions = latest;
-  });
-  return closed;
+  HallOfFame latest = Hall.Champions;
+  ReadHallOfFame(1, latest);
+  Hall.Champions = latest;
+  if (IsThisMonth(latest)) return false;
+  RebuildHighScores();  // the top ten of the month that is ending
+  EnterChampion(latest);
+  latest.Month.Assign(util::MonthName());
+  if (!WriteRecord(latest)) return false;
+  Hall.Champions = latest;
+  return true;
 }
 
 }  // namespace
@@ -92,8 +96,10 @@ void LoadHallOfFame() {
   ReadHallOfFame(1, Hall.Champions);
 }
 
+// A record the door creates has zero bytes after its texts.
 void InitHallOfFame() {
   HallOfFame& hall = Hall.Champions;
+  hall = HallOfFame{};
   hall.Month.Assign(util::MonthName());
   for (auto& name : hall.Names) name.Assign(kNoOneHall);
   for (auto& score : hall.Scores) score = Real6{};
@@ -108,14 +114,17 @@ void WriteHallOfFame(const HallOfFame& hall) {
   GuardedWrite(kHallLock, [&hall] { WriteRecord(hall); });
 }
 
+// The whole rollover holds the lock, so a node starting in the same new
+// month waits and then finds the month closed.
 void MonthlyRollover() {
   if (IsThisMonth(Hall.Champions)) return;
-  Daily.RolledOver = true;
   ShowRolloverNotice();
-  RebuildHighScores();  // the top ten of the month that is ending
+  LockScope hold(kHallLock);
   if (!CloseTheMonth()) return;
+  Daily.RolledOver = true;
   RemoveFile(kHighScoreFile);
   RemoveFile(kPlayerFile);
+  ForgetHeldPlayerFile();
   LoadHighScores();   // ten empty places
   FindOrAddPlayer();  // the caller is the new month's first player
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <span>
 
 #include "records/busy_lock.h"
 #include "records/data_files.h"
@@ -15,32 +16,46 @@ namespace {
 
 using TableBytes = std::array<uint8_t, kHighScoreTableSize>;
 constexpr int kPlaces = 10;
+constexpr size_t kTotalScoreOffset = 35;
+
+// One place while the table is built: a player of the file, or an empty
+// place (index -1), which scores 0.
+struct Place {
+  double Score = 0;
+  int32_t Index = -1;
+};
+
+double TotalScoreAt(std::span<const uint8_t> file, int32_t index) {
+  Real6 score;
+  score.Decode(file.subspan(static_cast<size_t>(index) * kPlayerRecordSize + kTotalScoreOffset).first<6>());
+  return score.Value();
+}
 
 // Puts a player into the first place whose score is not above theirs,
 // moving that place and the ones below it down; the last place drops out.
-// A tie therefore goes above the score already there. Names are moved as
-// texts, so each place keeps the bytes after its own text.
-void Place(HighScoreTable& table, const CountedString<30>& name, const Real6& score) {
-  const double s = score.Value();
+// A tie therefore goes above the score already there, and players of 0 go
+// ahead of the empty places.
+void Enter(std::array<Place, kPlaces>& places, double score, int32_t index) {
+  if (places[kPlaces - 1].Score > score) return;
   int k = 0;
-  while (k < kPlaces && table.Scores[k].Value() > s) ++k;
-  if (k == kPlaces) return;
-  for (int j = kPlaces - 1; j > k; --j) {
-    table.Names[j].Assign(table.Names[j - 1].Text());
-    table.Scores[j] = table.Scores[j - 1];
-  }
-  table.Names[k].Assign(name.Text());
-  table.Scores[k] = score;
+  while (places[k].Score > score) ++k;
+  for (int j = kPlaces - 1; j > k; --j) places[j] = places[j - 1];
+  places[k] = {score, index};
 }
 
-// Every player of the file into the table, in file order, through one open.
-// A player file that cannot be opened has no players.
-void PlaceAllPlayers(HighScoreTable& table) {
-  PlayerRecord& player = Players.ScratchPlayer;
-  ScanPlayerFile(player, [&] {
-    Place(table, player.Name, player.TotalScore);
-    return false;
-  });
+// Every player of the file, in file order, into an empty table.
+HighScoreTable TableOf(std::span<const uint8_t> file) {
+  std::array<Place, kPlaces> places{};
+  const auto count = static_cast<int32_t>(file.size() / kPlayerRecordSize);
+  for (int32_t index = 0; index < count; ++index) Enter(places, TotalScoreAt(file, index), index);
+  InitHighScores();
+  HighScoreTable table = TopTen.HighScores;
+  for (int k = 0; k < kPlaces && places[k].Index >= 0; ++k) {
+    const PlayerRecord player = PlayerAt(file, places[k].Index);
+    table.Names[k].Assign(player.Name.Text());
+    table.Scores[k] = player.TotalScore;
+  }
+  return table;
 }
 
 // The flag is lowered however the rebuild ends.
@@ -49,26 +64,42 @@ struct RebuildingFlag {
   ~RebuildingFlag() { TopTen.RebuildingHighScores = false; }
 };
 
+LockPolicy WritePolicy() {
+  LockPolicy policy;
+  if (TopTen.RebuildingHighScores) {
+    policy.Wait = false;
+  } else {
+    policy.WaitMessagePath = "data\\HighScor.Dat";
+  }
+  return policy;
+}
+
+bool HoldsATable() {
+  RecordFile file(kHighScoreFile, kHighScoreTableSize);
+  if (!file.TryOpen()) return false;
+  const bool whole = file.RecordCount() >= 1;
+  file.Close();
+  return whole;
+}
+
 }  // namespace
 
 void ResetHighScores() { TopTen = HighScoreState{}; }
 
+// A file that is missing or holds no whole table (a torn copy) is made
+// again from the players, as it stood.
 void LoadHighScores() {
-  RecordFile file(kHighScoreFile, kHighScoreTableSize);
-  if (!file.TryOpen()) {
-    InitHighScores();
-    WriteHighScores(TopTen.HighScores);  // creates the file
+  if (!HoldsATable()) {
+    RebuildHighScores();
     return;
   }
-  file.Close();
   ReadHighScores(1, TopTen.HighScores);
 }
 
+// A table the door creates has zero bytes after its texts.
 void InitHighScores() {
-  for (int k = 0; k < kPlaces; ++k) {
-    TopTen.HighScores.Names[k].Assign(kNoOne);
-    TopTen.HighScores.Scores[k] = Real6{};
-  }
+  TopTen.HighScores = HighScoreTable{};
+  for (int k = 0; k < kPlaces; ++k) TopTen.HighScores.Names[k].Assign(kNoOne);
 }
 
 void ReadHighScores(int32_t position, HighScoreTable& table) {
@@ -81,30 +112,23 @@ void ReadHighScores(int32_t position, HighScoreTable& table) {
   Decode(bytes, table);
 }
 
+// The file is replaced whole, so a node killed while writing it leaves the
+// old table or the new one.
 void WriteHighScores(const HighScoreTable& table) {
   TableBytes bytes;
   Encode(table, bytes);
-  LockPolicy policy;
-  if (TopTen.RebuildingHighScores) {
-    policy.Wait = false;
-  } else {
-    policy.WaitMessagePath = "data\\HighScor.Dat";
-  }
-  GuardedWrite(policy, [&] {
-    RecordFile file(kHighScoreFile, kHighScoreTableSize);
-    file.OpenOrCreate();
-    file.Write(0, bytes);
-    file.Close();
-  });
+  GuardedWrite(WritePolicy(), [&bytes] { ReplaceFile(kHighScoreFile, bytes); });
 }
 
 // The table comes out exactly as placing the players one by one with a
-// write after each would leave it; it is written once, when it is finished.
+// write after each would leave it; it is built from one read of the player
+// file, under the lock so that no node writes meanwhile, and written once.
 void RebuildHighScores() {
-  RemoveFile(kHighScoreFile);
   RebuildingFlag rebuilding;
-  LoadHighScores();
-  PlaceAllPlayers(TopTen.HighScores);
+  LockScope hold(WritePolicy());
+  std::span<const uint8_t> file = HeldPlayerFile();
+  Players.PlayerCount = static_cast<int32_t>(file.size() / kPlayerRecordSize);
+  TopTen.HighScores = TableOf(file);
   WriteHighScores(TopTen.HighScores);
 }
 

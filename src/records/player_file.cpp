@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <span>
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "door/door_session.h"
+#include "door/host/files.h"
 #include "records/busy_lock.h"
 #include "records/data_files.h"
-#include "util/text_format.h"
 
 namespace records {
 
@@ -20,89 +21,163 @@ namespace {
 using PlayerBytes = std::array<uint8_t, kPlayerRecordSize>;
 
 constexpr size_t kNameCapacity = CountedString<30>::kCapacity;
+constexpr size_t kNameOffset = 4;  // the length byte, then the characters
+constexpr int kSetAsideAttempts = 100;
 
-// The player file must be there: a file another node removed (the monthly
-// rollover) ends the program rather than being recreated with gaps.
-void OpenExisting(RecordFile& file) {
+// The player file has no wait message; its writer waits like the others.
+constexpr LockPolicy kPlayerLock{};
+
+int LastError() { return errno != 0 ? errno : EIO; }
+
+int32_t Records(std::span<const uint8_t> file) { return static_cast<int32_t>(file.size() / kPlayerRecordSize); }
+
+std::string_view NameAt(std::span<const uint8_t> file, int32_t index) {
+  const uint8_t* field = file.data() + static_cast<size_t>(index) * kPlayerRecordSize + kNameOffset;
+  const size_t length = std::min<size_t>(field[0], kNameCapacity);
+  return {reinterpret_cast<const char*>(field + 1), length};
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int16_t Clamp16(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
+
+// ---- The file as held under the lock ---------------------------------------
+
+struct HeldFile {
+  uint64_t Hold = 0;  // the hold of the lock it was read under
+  std::vector<uint8_t> Bytes;
+};
+HeldFile held;
+
+bool HeldIsCurrent() { return held.Hold != 0 && held.Hold == LockHold(); }
+
+// The first free name beside the player file for a torn tail: its byte
+// offset, and a number after it when that is taken already.
+int CreateSetAside(const std::string& path, int64_t offset, std::string& name) {
+  for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
+    name = path + "." + std::to_string(offset) + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".torn";
+    errno = 0;
+    const int fd = door::TheFiles().Open(name, door::Files::Mode::kCreateNew);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) FileError(LastError(), "create " + name);
+  }
+  FileError(EEXIST, "create " + name);
+}
+
+// The bytes past the last whole record go into a file of their own, for the
+// sysop to look at, before the player file is cut to its whole records.
+void SetAsideTornTail(RecordFile& file, int64_t whole, int64_t size) {
+  std::vector<uint8_t> tail(static_cast<size_t>(size - whole));
+  if (file.ReadBytes(whole, tail) != tail.size()) FileError(100, "read " + file.Path());
+  std::string name;
+  const int fd = CreateSetAside(file.Path(), whole, name);
   errno = 0;
-  if (!file.TryOpen()) FileError(errno != 0 ? errno : ENOENT, kPlayerFile);
+  const long put = door::TheFiles().WriteAt(fd, tail, 0);
+  const int code = put == static_cast<long>(tail.size()) ? 0 : 101;
+  errno = 0;
+  const bool closed = door::TheFiles().Close(fd) == 0;
+  if (code != 0 || !closed) {
+    door::TheFiles().Remove(name);
+    FileError(code != 0 ? code : LastError(), (code != 0 ? "write " : "close ") + name);
+  }
+  file.Truncate(whole);
 }
 
-// Records read at once by a scan: 10 KB.
-constexpr int32_t kScanBlock = 64;
-
-// The record at `slot` of a block read from `index` on. The record belongs
-// where it was read: a stored RecordIndex that says otherwise is damaged,
-// and trusting it would send the next write over another player or past
-// the end of the file.
-void DecodeAt(std::span<const uint8_t> block, size_t slot, int32_t index, PlayerRecord& record) {
-  Decode(block.subspan(slot * kPlayerRecordSize).first<kPlayerRecordSize>(), record);
-  record.RecordIndex = index;
+void LoadHeldFile() {
+  held.Hold = LockHold();
+  held.Bytes.clear();
+  RecordFile file(kPlayerFile, kPlayerRecordSize);
+  errno = 0;
+  if (!file.TryOpen()) {
+    if (errno == ENOENT) return;  // no players yet
+    FileError(LastError(), "open " + file.Path());
+  }
+  const int64_t size = file.Size();
+  const int64_t whole = size - size % static_cast<int64_t>(kPlayerRecordSize);
+  if (whole != size) SetAsideTornTail(file, whole, size);
+  held.Bytes.resize(static_cast<size_t>(whole));
+  if (file.ReadBytes(0, held.Bytes) != held.Bytes.size()) FileError(100, "read " + file.Path());
+  file.Close();
 }
 
-void ReadAt(RecordFile& file, int32_t index, PlayerRecord& record) {
+// ---- The caller's record ---------------------------------------------------
+
+std::string CallerName() { return Players.StoredPlayer.Name.Text(); }
+
+bool IsTheCaller(const PlayerRecord& record) {
+  return Players.CallerRecorded && record.RecordIndex == Players.StoredPlayer.RecordIndex;
+}
+
+// The record at `index` as stored, when the file has one there.
+bool ReadStoredAt(int32_t index, PlayerRecord& record) {
+  if (HeldIsCurrent()) {
+    if (index < 0 || index >= Records(held.Bytes)) return false;
+    record = PlayerAt(held.Bytes, index);
+    return true;
+  }
+  RecordFile file(kPlayerFile, kPlayerRecordSize);
+  if (!file.TryOpen() || index < 0 || index >= file.RecordCount()) return false;
   PlayerBytes bytes;
   file.Read(index, bytes);
-  DecodeAt(bytes, 0, index, record);
+  file.Close();
+  Decode(bytes, record);
+  record.RecordIndex = index;
+  return true;
 }
 
-bool IsCaller(const std::string& caller) { return SameName(Players.CurrentPlayer.Name.Text(), caller); }
-
-// Reads records first..count-1 into CurrentPlayer until the caller's own
-// turns up; true when it did. CurrentPlayer is left holding the last record
-// read either way, as a new record starts from it.
-bool SearchFrom(RecordFile& file, int32_t first, int32_t count, const std::string& caller) {
-  return ScanPlayers(file, first, count, Players.CurrentPlayer, [&] { return IsCaller(caller); }) < count;
-}
-
-// The first pass, without the lock: every record is read once, through one
-// open. The first record is read before any test, so an existing file with
-// no whole record ends the program as a read past its end.
-bool SearchExisting(RecordFile& file, int32_t count, const std::string& caller) {
-  ReadAt(file, 0, Players.CurrentPlayer);
-  return IsCaller(caller) || SearchFrom(file, 1, count, caller);
-}
-
-// Under the lock: records another node appended since the first pass are
-// searched too, and a new record goes at the count taken here, so two nodes
-// adding a player at once never choose the same position.
-void FindOrAppendLocked(const std::string& caller, int32_t searched) {
-  RecordFile file(kPlayerFile, kPlayerRecordSize);
-  file.OpenOrCreate();
-  int32_t count = file.RecordCount();
-  int32_t first = count >= searched ? searched : 0;  // fewer: the file was replaced meanwhile
-  if (SearchFrom(file, first, count, caller)) {
-    Players.PlayerCount = count;
-    file.Close();
-    return;
+// The caller's record as stored now: where this visit left it, or, when the
+// file was replaced since, wherever the caller's name is.
+bool ReadCallerAsStored(PlayerRecord& stored) {
+  if (ReadStoredAt(Players.StoredPlayer.RecordIndex, stored) && SameName(stored.Name.Text(), CallerName())) {
+    return true;
   }
-  InitPlayer(count);
-  PlayerBytes bytes;
-  Encode(Players.CurrentPlayer, bytes);
-  file.Write(count, bytes);
-  Players.PlayerCount = file.RecordCount();
-  file.Close();
+  std::span<const uint8_t> file = HeldPlayerFile();
+  const int32_t found = FindCallerIn(file, CallerName());
+  if (found < 0) return false;
+  stored = PlayerAt(file, found);
+  return true;
 }
 
-// True when the caller's record is found; `searched` is how many records
-// were. A missing file is left for the locked part to create, so a node
-// finding a file with no whole record while the lock is held is looking at
-// one being created and waits its turn; without the lock such a file is
-// damaged and the first read ends the program.
-bool SearchWithoutLock(const std::string& caller, int32_t& searched) {
-  RecordFile file(kPlayerFile, kPlayerRecordSize);
-  if (!file.TryOpen()) return false;
-  searched = file.RecordCount();
-  if (searched == 0 && CheckBusy()) return false;
-  const bool found = SearchExisting(file, searched, caller);
-  file.Close();
-  if (found) Players.PlayerCount = searched;
-  return found;
+PlayerRecord NewRecord(int32_t recordIndex, std::string_view name) {
+  PlayerRecord player;
+  player.RecordIndex = recordIndex;
+  player.Name.Assign(name);
+  player.MinutesToday = 30;
+  player.LastPlayed.Assign("Never");
+  return player;
+}
+
+Real6 Moved(const Real6& stored, const Real6& now, const Real6& before) {
+  const double change = now.Value() - before.Value();
+  return change == 0 ? stored : Real6::FromValue(stored.Value() + change);
+}
+
+int16_t Moved(int16_t stored, int16_t now, int16_t before) {
+  return Clamp16(int32_t{stored} + int32_t{now} - int32_t{before});
+}
+
+template <size_t N>
+void Moved(CountedString<N>& stored, const CountedString<N>& now, const CountedString<N>& before) {
+  if (now.Text() != before.Text()) stored.Assign(now.Text());
+}
+
+// What the visit changed, from `before` to `now`, applied to what is stored:
+// counts and scores by their difference, texts when the visit set them.
+void ApplyChanges(const PlayerRecord& now, const PlayerRecord& before, PlayerRecord& stored) {
+  stored.TotalScore = Moved(stored.TotalScore, now.TotalScore, before.TotalScore);
+  stored.TodayScore = Moved(stored.TodayScore, now.TodayScore, before.TodayScore);
+  stored.RoundsPlayed = Moved(stored.RoundsPlayed, now.RoundsPlayed, before.RoundsPlayed);
+  stored.RoundsAllowed = Moved(stored.RoundsAllowed, now.RoundsAllowed, before.RoundsAllowed);
+  stored.MinutesToday = Moved(stored.MinutesToday, now.MinutesToday, before.MinutesToday);
+  Moved(stored.LastPlayed, now.LastPlayed, before.LastPlayed);
 }
 
 }  // namespace
 
-void ResetPlayerFile() { Players = PlayerFileState{}; }
+void ResetPlayerFile() {
+  Players = PlayerFileState{};
+  held = HeldFile{};
+}
 
 void CountPlayers() {
   RecordFile file(kPlayerFile, kPlayerRecordSize);
@@ -116,71 +191,139 @@ void CountPlayers() {
 
 void ReadPlayer(int32_t position, PlayerRecord& record) {
   RecordFile file(kPlayerFile, kPlayerRecordSize);
-  OpenExisting(file);
-  ReadAt(file, position - 1, record);
+  errno = 0;
+  if (!file.TryOpen()) FileError(LastError(), kPlayerFile);
+  PlayerBytes bytes;
+  file.Read(position - 1, bytes);
   file.Close();
+  Decode(bytes, record);
+  // The record belongs where it was read: a stored RecordIndex that says
+  // otherwise is damaged, and trusting it would send the next write over
+  // another player or past the end of the file.
+  record.RecordIndex = position - 1;
 }
 
-void InitPlayer(int32_t recordIndex) {
-  PlayerRecord& player = Players.CurrentPlayer;
-  player.RecordIndex = recordIndex;
-  player.Name.Assign(door::DoorSession.UserName);
-  player.TotalScore = Real6{};
-  player.TodayScore = Real6{};
-  player.RoundsPlayed = 0;
-  player.RoundsAllowed = 0;
-  player.MinutesToday = 30;
-  player.LastPlayed.Assign("Never");
-}
+void InitPlayer(int32_t recordIndex) { Players.CurrentPlayer = NewRecord(recordIndex, door::DoorSession.UserName); }
 
 void WritePlayer(const PlayerRecord& record) {
+  if (IsTheCaller(record)) {
+    if (&record != &Players.CurrentPlayer) Players.CurrentPlayer = record;
+    UpdateCaller(nullptr);
+    return;
+  }
+  LockScope hold(kPlayerLock);
+  StorePlayer(record);
+}
+
+void UpdateCaller(const std::function<void(PlayerRecord&)>& change) {
+  // A caller the full file could not take has the record in memory only.
+  if (!Players.CallerRecorded) {
+    if (change) change(Players.CurrentPlayer);
+    return;
+  }
+  LockScope hold(kPlayerLock);
+  PlayerRecord stored;
+  if (!ReadCallerAsStored(stored)) {
+    const int32_t count = Records(HeldPlayerFile());
+    if (count >= kMaxPlayers) {
+      Players.CallerRecorded = false;
+      return;
+    }
+    stored = NewRecord(count, CallerName());
+  }
+  ApplyChanges(Players.CurrentPlayer, Players.StoredPlayer, stored);
+  if (change) change(stored);
+  StorePlayer(stored);
+  Players.CurrentPlayer = stored;
+  Players.StoredPlayer = stored;
+}
+
+void StoreMinutesLeft(int16_t minutesLeft) {
+  PlayerRecord& player = Players.CurrentPlayer;
+  player.MinutesToday = Clamp16(int32_t{player.MinutesToday} + minutesLeft - Players.MinutesGiven);
+  Players.MinutesGiven = minutesLeft;
+  WritePlayer(player);
+}
+
+bool FindOrAddPlayer() {
+  LockScope hold(kPlayerLock);
+  std::span<const uint8_t> file = HeldPlayerFile();
+  const int32_t found = FindCallerIn(file, door::DoorSession.UserName);
+  const int32_t count = Records(file);
+  Players.PlayerCount = count;
+  if (found >= 0) {
+    Players.CurrentPlayer = PlayerAt(file, found);
+  } else if (count >= kMaxPlayers) {
+    Players.CallerRecorded = false;
+    return false;
+  } else {
+    InitPlayer(count);
+    StorePlayer(Players.CurrentPlayer);
+    Players.PlayerCount = count + 1;
+  }
+  Players.StoredPlayer = Players.CurrentPlayer;
+  Players.CallerRecorded = true;
+  return true;
+}
+
+std::span<const uint8_t> HeldPlayerFile() {
+  if (!HeldIsCurrent()) LoadHeldFile();
+  return held.Bytes;
+}
+
+int32_t FindCallerIn(std::span<const uint8_t> file, std::string_view caller) {
+  const int32_t count = Records(file);
+  for (int32_t index = 0; index < count; ++index) {
+    if (SameName(NameAt(file, index), caller)) return index;
+  }
+  return -1;
+}
+
+int32_t FindExactNameIn(std::span<const uint8_t> file, std::string_view name) {
+  const int32_t count = Records(file);
+  for (int32_t index = 0; index < count; ++index) {
+    if (NameAt(file, index) == name) return index;
+  }
+  return -1;
+}
+
+PlayerRecord PlayerAt(std::span<const uint8_t> file, int32_t index) {
+  PlayerRecord record;
+  Decode(file.subspan(static_cast<size_t>(index) * kPlayerRecordSize).first<kPlayerRecordSize>(), record);
+  record.RecordIndex = index;
+  return record;
+}
+
+void StorePlayer(const PlayerRecord& record) {
   PlayerBytes bytes;
   Encode(record, bytes);
   const int32_t index = record.RecordIndex;
-  GuardedWrite(LockPolicy{}, [&] {
-    RecordFile file(kPlayerFile, kPlayerRecordSize);
-    OpenExisting(file);
-    file.Write(index, bytes);
-    file.Close();
-  });
-}
-
-void FindOrAddPlayer() {
-  const std::string caller = door::DoorSession.UserName;
-  int32_t searched = 0;
-  if (SearchWithoutLock(caller, searched)) return;
-  GuardedWrite(LockPolicy{}, [&] { FindOrAppendLocked(caller, searched); });
-}
-
-bool ScanPlayerFile(PlayerRecord& record, const std::function<bool()>& stop) {
   RecordFile file(kPlayerFile, kPlayerRecordSize);
+  errno = 0;
+  // Only a new installation's first record creates the file: a file another
+  // node removed is not recreated with a gap before the record.
   if (!file.TryOpen()) {
-    Players.PlayerCount = 0;
-    return false;
+    if (errno != ENOENT || index != 0) FileError(LastError(), kPlayerFile);
+    file.OpenOrCreate();
   }
-  Players.PlayerCount = file.RecordCount();
-  bool stopped = ScanPlayers(file, 0, Players.PlayerCount, record, stop) < Players.PlayerCount;
+  file.Write(index, bytes);
   file.Close();
-  return stopped;
+  if (!HeldIsCurrent()) return;
+  const auto at = static_cast<size_t>(index) * kPlayerRecordSize;
+  if (at + kPlayerRecordSize > held.Bytes.size()) held.Bytes.resize(at + kPlayerRecordSize);
+  std::copy(bytes.begin(), bytes.end(), held.Bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-int32_t ScanPlayers(RecordFile& file, int32_t first, int32_t count, PlayerRecord& record,
-                    const std::function<bool()>& stop) {
-  std::array<uint8_t, kScanBlock * kPlayerRecordSize> block;
-  for (int64_t start = std::max(first, 0); start < count; start += kScanBlock) {
-    const auto records = static_cast<size_t>(std::min<int64_t>(kScanBlock, count - start));
-    file.Read(static_cast<int32_t>(start), std::span(block).first(records * kPlayerRecordSize));
-    for (size_t slot = 0; slot < records; ++slot) {
-      const auto index = static_cast<int32_t>(start + static_cast<int64_t>(slot));
-      DecodeAt(block, slot, index, record);
-      if (stop()) return index;
-    }
-  }
-  return count;
-}
+void ForgetHeldPlayerFile() { held = HeldFile{}; }
 
 bool SameName(std::string_view stored, std::string_view caller) {
-  return util::UpperCase(stored.substr(0, kNameCapacity)) == util::UpperCase(caller.substr(0, kNameCapacity));
+  stored = stored.substr(0, kNameCapacity);
+  caller = caller.substr(0, kNameCapacity);
+  if (stored.size() != caller.size()) return false;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (Upper(stored[i]) != Upper(caller[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace records

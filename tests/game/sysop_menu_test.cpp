@@ -37,6 +37,7 @@ class SysopMenuTest : public support::InstallationTest {
     records::LoadStats();  // a new stats file: bells on, 10 turns
     records::Daily.Stats.SysopLevel = 100;
     records::Daily.Stats.TurnsPerDay = 10;
+    records::WriteStats(records::Daily.Stats);
   }
   // The menu run on these keys; without a Q among them the visit is ended
   // (as by a signal) at the key wait after the last one, with the screen
@@ -93,13 +94,33 @@ TEST_F(SysopMenuTest, BellsTwiceWritesTheStatsTwice) {
   EXPECT_NE(sent.find("Bells On", off), std::string::npos);
 }
 
-TEST_F(SysopMenuTest, EveryKeyIsWrittenEvenWithoutAChange) {
-  for (const char* keys : {"?", "Q"}) {
+// A key writes the setting it set and nothing else: what another node
+// stored meanwhile (another setting, the day's high) stays.
+TEST_F(SysopMenuTest, AKeyWritesOnlyTheSettingItSet) {
+  struct Case {
+    const char* Keys;
+    int16_t Level;
+    uint8_t Bells;
+  };
+  const Case cases[] = {{"?", 100, 1}, {"Q", 100, 1}, {"B", 100, 0}, {"s7\rQ", 7, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    records::Daily.Stats.BellsOn = 1;
+    records::Daily.Stats.SysopLevel = 100;
+    records::WriteStats(records::Daily.Stats);
     records::DailyStats other = records::Daily.Stats;
     other.TurnsPerDay = 55;
+    other.TodayHighName.Assign("Ann Other");
+    other.TodayHighScore = records::Real6::FromValue(900);
     records::WriteStats(other);
-    Run(keys);
-    EXPECT_EQ(Stored().TurnsPerDay, 10) << keys;
+    Run(c.Keys);
+    const records::DailyStats stored = Stored();
+    EXPECT_EQ(stored.TurnsPerDay, 55);
+    EXPECT_EQ(stored.TodayHighName.Text(), "Ann Other");
+    EXPECT_EQ(stored.TodayHighScore.Value(), 900);
+    EXPECT_EQ(stored.SysopLevel, c.Level);
+    EXPECT_EQ(stored.BellsOn, c.Bells);
+    EXPECT_EQ(records::Daily.Stats.TurnsPerDay, 55);  // the menu shows what is stored
   }
 }
 

@@ -132,9 +132,10 @@ TEST_F(VisitFlowTest, ADayOfPlayEndsAtTheOutOfTurnsNotice) {
   std::string stats = StatsFile();
   EXPECT_EQ(Field(stats, 5, 6), WholeScore(kDay));
   EXPECT_EQ(CountedField(stats, 11), Counted("Dana Whitfield"));
-  // The top ten was only loaded, never rebuilt: the bulletin shows it empty.
-  EXPECT_EQ(TopTenFile(), TopTenBytes({}));
-  EXPECT_EQ(BulletinLines(Bulletin())[13], BulletinPlace(1, "No-One", "0"));
+  // The end of the visit rebuilds the top ten: the bulletin shows the day.
+  EXPECT_EQ(TopTenFile(), TopTenBytes({{"Dana Whitfield", kDay}}));
+  EXPECT_EQ(BulletinLines(Bulletin())[13], BulletinPlace(1, "Dana Whitfield", "10,900"));
+  EXPECT_EQ(BulletinLines(Bulletin())[14], BulletinPlace(2, "No-One", "0"));
 }
 
 TEST_F(VisitFlowTest, AFreeRoundWonInTheLastRoundLeadsToAnotherRound) {
@@ -321,12 +322,20 @@ TEST_F(VisitFlowTest, TheFirstVisitOfAMonthRollsOver) {
 
   EXPECT_EQ(HallFile(), HallBytes("Oct", {{9, {"Dana Whitfield", kOneRollPoints}}}));
   EXPECT_EQ(PlayerFile(), PlayerBytes({0, "Lee Okafor", 0, 0, 0, 10, MinutesAtLastKey(), "10/01/94"}));
-  EXPECT_EQ(TopTenFile(), TopTenBytes({}));
-  // No day change on the visit that rolled over: September's day stands.
+  EXPECT_EQ(TopTenFile(), TopTenBytes({{"Lee Okafor", 0}}));
+  // The visit that rolled over starts the new day too, paying no bonus into
+  // the closed month: Lee holds the new day's high with 0.
   std::string stats = StatsFile();
-  EXPECT_EQ(CountedField(stats, 278), Counted("09/30/94"));
-  EXPECT_EQ(CountedField(stats, 11), Counted("Dana Whitfield"));
-  EXPECT_EQ(BulletinLines(Bulletin())[13], BulletinPlace(1, "No-One", "0"));
+  EXPECT_EQ(CountedField(stats, 278), Counted("10/01/94"));
+  EXPECT_EQ(CountedField(stats, 11), Counted("Lee Okafor"));
+  EXPECT_EQ(Field(stats, 5, 6), WholeScore(0));
+  EXPECT_EQ(BulletinLines(Bulletin())[13], BulletinPlace(1, "Lee Okafor", "0"));
+
+  // So Lee's next visit of the same day is no day change: no bonus for him.
+  host.SetClock({1994, 10, 1, 11, 0, 0, 0});
+  ASSERT_TRUE(Visit(Named("Lee Okafor"), " QQ").Returned);
+  EXPECT_EQ(DecodedPlayer(0).TotalScore.Value(), 0.0);
+  EXPECT_EQ(CountedField(StatsFile(), 278), Counted("10/01/94"));
 }
 
 // ---- The door ends the visit ---------------------------------------------

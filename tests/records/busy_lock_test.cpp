@@ -1,6 +1,7 @@
 #include "records/busy_lock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -21,6 +22,13 @@ namespace fs = std::filesystem;
 
 constexpr LockPolicy kStatsPolicy{"data\\Stats.Dat", true};
 constexpr const char* kStatsMessage = "Waiting to access data\\Stats.Dat";
+
+// The lock as this node writes it: the line other copies test for, then
+// who holds it.
+std::string OurLock() {
+  return "BUSY BUSY BUSY\r\nnode " + std::to_string(door::DoorSession.NodeNumber) + " pid " +
+         std::to_string(getpid()) + "\r\n";
+}
 
 // A door on the simulated host, in a directory of its own with a "data"
 // directory in it.
@@ -66,13 +74,15 @@ class BusyLockTest : public support::InstallationTest {
 
 TEST_F(BusyLockTest, SetBusyWritesTheLockLineAndFailsWhenTheLockIsThere) {
   EXPECT_FALSE(CheckBusy());
+  door::DoorSession.NodeNumber = 3;
   ASSERT_TRUE(SetBusy());
   EXPECT_TRUE(CheckBusy());
-  EXPECT_EQ(LockContent(), "BUSY BUSY BUSY\r\n");
-  EXPECT_EQ(fs::file_size(kBusyFile), 16u);
+  EXPECT_EQ(LockContent(), OurLock());
+  EXPECT_EQ(LockContent().substr(0, 16), "BUSY BUSY BUSY\r\n");
+  EXPECT_NE(LockContent().find("node 3 pid "), std::string::npos);
 
   EXPECT_FALSE(SetBusy());
-  EXPECT_EQ(LockContent(), "BUSY BUSY BUSY\r\n");
+  EXPECT_EQ(LockContent(), OurLock());
 
   ClearBusy();
   EXPECT_FALSE(CheckBusy());  // only the lock there right now counts
@@ -83,6 +93,9 @@ TEST_F(BusyLockTest, FailuresOtherThanAHeldLockEndTheProgram) {
   fs::remove_all("data");
   ASSERT_EQ(door::RunTimeErrorCode(SetBusy), ENOENT);
 
+  fs::create_directories("data");
+  ASSERT_TRUE(SetBusy());
+  fs::remove(kBusyFile);
   fs::create_directories(fs::path(kBusyFile) / "inside");  // a lock that cannot be removed
   EXPECT_THROW(ClearBusy(), door::RunTimeError);
 }
@@ -91,7 +104,7 @@ TEST_F(BusyLockTest, WithoutALockTheWorkRunsAtOnceUnderTheLock) {
   CallerAt(2400);
   Write(kStatsPolicy);
   EXPECT_EQ(worksRun_, 1);
-  EXPECT_EQ(lockDuringWork_, "BUSY BUSY BUSY\r\n");
+  EXPECT_EQ(lockDuringWork_, OurLock());
   EXPECT_EQ(host.MonotonicMs(), 0u);
   EXPECT_EQ(TakeSent(), "");
   EXPECT_FALSE(CheckBusy());
@@ -104,7 +117,7 @@ TEST_F(BusyLockTest, AStaleLockShowsTheMessageInRedOnceWaitsAndIsTakenOver) {
 
   EXPECT_EQ(worksRun_, 1);
   EXPECT_GE(msWhenWorkRan_, static_cast<uint64_t>(kBusyWaitMs));
-  EXPECT_EQ(lockDuringWork_, "BUSY BUSY BUSY\r\n");
+  EXPECT_EQ(lockDuringWork_, OurLock());
   EXPECT_FALSE(CheckBusy());
 
   EXPECT_EQ(Occurrences(TakeSent(), kStatsMessage), 1);
@@ -138,7 +151,7 @@ TEST_F(BusyLockTest, ALockLetGoDuringTheWaitIsTakenThenAndNotRemovedEarlier) {
   EXPECT_EQ(worksRun_, 1);
   EXPECT_GE(msWhenWorkRan_, 1000u);
   EXPECT_LT(msWhenWorkRan_, static_cast<uint64_t>(kBusyWaitMs));
-  EXPECT_EQ(lockDuringWork_, "BUSY BUSY BUSY\r\n");
+  EXPECT_EQ(lockDuringWork_, OurLock());
   EXPECT_FALSE(CheckBusy());
   EXPECT_NE(RowWith(releasing, "Waiting to access data\\HighScor.Dat"), 0);
 }
@@ -160,7 +173,7 @@ TEST_F(BusyLockTest, AWriterThatDoesNotWaitTakesTheLockOverAtOnce) {
   Write({nullptr, false});
   EXPECT_EQ(worksRun_, 1);
   EXPECT_EQ(msWhenWorkRan_, 0u);
-  EXPECT_EQ(lockDuringWork_, "BUSY BUSY BUSY\r\n");
+  EXPECT_EQ(lockDuringWork_, OurLock());
   EXPECT_EQ(TakeSent(), "");
   EXPECT_FALSE(CheckBusy());
 }

@@ -282,7 +282,9 @@ TEST_F(DailyStatsTest, NoBonusOnTheDayItWasEarned) {
   EXPECT_EQ(StoredPlayerRecord(0).substr(35, 6), WholeScore(900));
 }
 
-TEST_F(DailyStatsTest, SameDayOrRolledOverChangesNothing) {
+// On the same day nothing changes; on the visit that rolled the month over
+// the day changes without a bonus.
+TEST_F(DailyStatsTest, SameDayChangesNothingAndARolloverPaysNoBonus) {
   WritePlayers({{0, "Ann Other", 12000}});
   const std::string players = PlayerFile();
   WriteStatsFile({.HighName = "Ann Other", .LastDay = kToday});
@@ -296,7 +298,10 @@ TEST_F(DailyStatsTest, SameDayOrRolledOverChangesNothing) {
   Daily.RolledOver = true;
   DayChange();
   EXPECT_EQ(PlayerFile(), players);
-  EXPECT_EQ(StatsFile(), StatsBytes({.HighName = "Ann Other", .LastDay = kYesterday}));
+  DailyStats stored;
+  ReadStats(1, stored);
+  EXPECT_EQ(stored.LastDay.Text(), kToday);
+  EXPECT_EQ(stored.TodayHighName.Text(), "No-One");
 }
 
 TEST_F(DailyStatsTest, ClockSetBackIsANewDay) {

@@ -49,7 +49,7 @@ TEST_F(DosCopyTest, FindsTheFilesWhateverTheirCase) {
 TEST_F(DosCopyTest, ALockLeftInCapitalsIsSeenAndCleared) {
   std::ofstream("DATA/BUSY.$$$") << "BUSY BUSY BUSY\r\n";
   EXPECT_TRUE(CheckBusy());
-  ClearBusy();
+  EXPECT_TRUE(ClearStaleBusy());
   EXPECT_FALSE(fs::exists("DATA/BUSY.$$$"));
 }
 

@@ -296,19 +296,26 @@ TEST_F(HallOfFameTest, MonthClosedByAnotherNodeIsNotClosedAgain) {
   EXPECT_EQ(Hall.Champions.Names[1].Text(), "Ann Other");
   EXPECT_EQ(Hall.Champions.Month.Text(), "Mar");
   EXPECT_EQ(Slurp(kPlayerFile), newMonth);
-  EXPECT_EQ(TopTen.HighScores.Names[0].Text(), "Third Caller");
+  EXPECT_FALSE(Daily.RolledOver);
   EXPECT_FALSE(LockLeft());
 }
 
-TEST_F(HallOfFameTest, DayChangeDoesNotRunOnTheRolloverVisit) {
+// The month's last day high scorer is not paid into the new month, and the
+// day is a new one: this visit's caller can become its high scorer, and is
+// not paid for it on a later visit of the same day.
+TEST_F(HallOfFameTest, TheRolloverVisitStartsTheDayWithoutABonus) {
   Spit(kHallOfFameFile, HallBytes("Feb", LastYear()));
   WritePlayers({{"Ann Other", 12000}, {"New Caller", 300}});
-  const std::string stats = support::StatsBytes({1, 0, 10, 2000, "Ann Other", "Feb", "02/28/94", 11});
-  Spit(kStatsFile, stats);
+  Spit(kStatsFile, support::StatsBytes({1, 0, 10, 2000, "Ann Other", "Feb", "02/28/94", 11}));
   EXPECT_TRUE(StartOfVisit());
   EXPECT_TRUE(Daily.RolledOver);
-  EXPECT_EQ(Daily.Stats.LastDay.Text(), "02/28/94");
-  EXPECT_EQ(Slurp(kStatsFile), stats);
+  EXPECT_EQ(Daily.Stats.LastDay.Text(), "03/01/94");
+  DailyStats stored;
+  ReadStats(1, stored);
+  EXPECT_EQ(stored.LastDay.Text(), "03/01/94");
+  EXPECT_EQ(stored.TodayHighName.Text(), "No-One");
+  EXPECT_EQ(stored.TodayHighScore.Value(), 0);
+  EXPECT_EQ(stored.TurnsPerDay, 10);
   EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 0);
   EXPECT_EQ(Players.CurrentPlayer.TotalScore.Value(), 0);
   EXPECT_EQ(Players.CurrentPlayer.LastPlayed.Text(), "03/01/94");

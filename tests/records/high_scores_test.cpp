@@ -95,9 +95,17 @@ TEST_F(HighScoresTest, LoadedTableIsWrittenBackByteForByte) {
   EXPECT_EQ(Slurp(kHighScoreFile), file);
 }
 
-TEST_F(HighScoresTest, TableFileWithNoWholeRecordEndsTheProgramWithError100) {
-  Spit(kHighScoreFile, std::string(469, 'x'));
-  EXPECT_EQ(door::RunTimeErrorCode(LoadHighScores), 100);
+// A torn copy, or a file a killed door left: the table is made again from
+// the players instead of stopping every visit.
+TEST_F(HighScoresTest, TableFileWithNoWholeRecordIsRebuiltFromThePlayers) {
+  for (size_t size : {size_t{0}, size_t{1}, kHighScoreTableSize - 1}) {
+    SCOPED_TRACE(size);
+    WritePlayers({{"A", 500}, {"B", 700}});
+    Spit(kHighScoreFile, std::string(size, 'x'));
+    LoadHighScores();
+    EXPECT_EQ(StoredPlaces(), WithEmptyPlaces({{"B", 700}, {"A", 500}}));
+    EXPECT_EQ(TopTen.HighScores.Names[0].Text(), "B");
+  }
 }
 
 struct RebuildCase {
@@ -184,15 +192,13 @@ TEST_F(HighScoresTest, RebuildIgnoresAPartialTrailingRecord) {
   EXPECT_EQ(Players.PlayerCount, 2);
 }
 
-// The bytes no text uses come from the table the visit loaded, as they
-// always have: the reserved bytes and those after each "No-One".
-TEST_F(HighScoresTest, RebuildKeepsTheBytesOfTheLoadedTable) {
+// A rebuilt table is one the door creates: no byte of the table it
+// replaces is left after its texts or in its reserved bytes.
+TEST_F(HighScoresTest, RebuildWritesATableOfItsOwn) {
   Spit(kHighScoreFile, TableBytes(WithEmptyPlaces({{"Gone Player", 900}}), '\xee', '\x7e'));
   LoadHighScores();
   RebuildHighScores();
-  std::string expected = TableBytes(WithEmptyPlaces({}), '\xee', '\x7e');
-  expected.replace(1 + 6, 5, "layer");  // "No-One" over "Gone Player"
-  EXPECT_EQ(Slurp(kHighScoreFile), expected);
+  EXPECT_EQ(Slurp(kHighScoreFile), TableBytes(WithEmptyPlaces({}), '\0', '\0'));
 }
 
 TEST_F(HighScoresTest, LockLeftBehindAtAnOrdinaryWriteShowsTheWaitAndIsGone) {
@@ -222,7 +228,8 @@ TEST_F(HighScoresTest, LockLeftBehindDuringARebuildIsTakenAtOnceAndSilently) {
 void PlayerByPlayerRebuild() {
   RemoveFile(kHighScoreFile);
   TopTen.RebuildingHighScores = true;
-  LoadHighScores();
+  InitHighScores();
+  WriteHighScores(TopTen.HighScores);
   CountPlayers();
   HighScoreTable& table = TopTen.HighScores;
   for (int32_t n = 1; n <= Players.PlayerCount; ++n) {
@@ -263,14 +270,16 @@ TEST_F(HighScoresTest, RebuildEqualsTheRebuildPlayerByPlayer) {
     }
     std::string loaded(kHighScoreTableSize, '\0');
     for (char& b : loaded) b = static_cast<char>(random());
+    // Names and scores as stored; the bytes after the texts of a rebuilt
+    // table are its own (zero).
     auto run = [&](void (*rebuild)()) {
       Spit(kPlayerFile, players);
       Spit(kHighScoreFile, loaded);
       LoadHighScores();
       rebuild();
-      return Slurp(kHighScoreFile);
+      return StoredPlaces();
     };
-    const std::string expected = run(&PlayerByPlayerRebuild);
+    const auto expected = run(&PlayerByPlayerRebuild);
     ASSERT_EQ(run(&RebuildHighScores), expected);
     EXPECT_EQ(Players.PlayerCount, count);
   }

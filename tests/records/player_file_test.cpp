@@ -107,12 +107,9 @@ TEST_F(PlayerFileTest, NewCallerIsAppendedAfterFourRecords) {
   const std::string after = PlayerFile();
   ASSERT_EQ(after.size(), 5u * 162);
   EXPECT_EQ(after.substr(0, 4 * 162), before);
-  // The new record starts from the last one read, as it always has: the
-  // reserved bytes and the bytes after each new text come from record 3.
-  std::string expected = PlayerBytes({4, "Zed", 0, 0, 0, 0, 30, "Never", '\x5a'});
-  expected.replace(4 + 1 + 3, 27, Record(before, 3).substr(4 + 1 + 3, 27));
-  expected.replace(53 + 1 + 5, 3, Record(before, 3).substr(53 + 1 + 5, 3));
-  EXPECT_EQ(Record(after, 4), expected);
+  // A record of its own: nothing of the last one read is left after its
+  // texts or in its reserved bytes.
+  EXPECT_EQ(Record(after, 4), PlayerBytes({4, "Zed", 0, 0, 0, 0, 30, "Never", 0}));
   EXPECT_FALSE(LockLeft());
 }
 
@@ -154,7 +151,7 @@ TEST_F(PlayerFileTest, DamagedRecordIndexIsCorrectedAndNeverMovesTheWrite) {
   }
 }
 
-TEST_F(PlayerFileTest, PartialTrailingRecordIsNotCountedAndIsOverwritten) {
+TEST_F(PlayerFileTest, PartialTrailingRecordIsSetAsideAndItsPlaceTaken) {
   WritePlayers({{0, "Ann Other"}, {1, "John Smith"}, {2, "Dave Player"}}, std::string(14, '\x77'));
   ASSERT_EQ(PlayerFile().size(), 500u);
   CountPlayers();
@@ -167,15 +164,39 @@ TEST_F(PlayerFileTest, PartialTrailingRecordIsNotCountedAndIsOverwritten) {
   ASSERT_EQ(after.size(), 4u * 162);
   EXPECT_EQ(after.substr(486, 4), std::string("\x03\0\0\0", 4));  // record 3 starts at byte 486
   EXPECT_EQ(after.substr(486 + 4, 11), std::string("\x0aNew Caller"));
+  // The torn bytes are kept beside the file, named for where they began.
+  EXPECT_EQ(Slurp("data/Zembrit.Dat.486.torn"), std::string(14, '\x77'));
 }
 
-TEST_F(PlayerFileTest, FileWithNoWholeRecordEndsTheProgramWithError100) {
+TEST_F(PlayerFileTest, EachTornTailIsSetAsideInAFileOfItsOwn) {
+  for (const char* tail : {"first", "second", "third"}) {
+    WritePlayers({{0, "Ann Other"}}, tail);
+    door::DoorSession.UserName = "Ann Other";
+    FindOrAddPlayer();
+  }
+  EXPECT_EQ(Slurp("data/Zembrit.Dat.162.torn"), "first");
+  EXPECT_EQ(Slurp("data/Zembrit.Dat.162-2.torn"), "second");
+  EXPECT_EQ(Slurp("data/Zembrit.Dat.162-3.torn"), "third");
+  EXPECT_EQ(PlayerFile().size(), 162u);
+}
+
+// An empty file is a board with no players; the bytes of a torn record are
+// set aside beside the file for the sysop, never dropped, and the caller
+// takes the first place.
+TEST_F(PlayerFileTest, FileWithNoWholeRecordHoldsNoPlayersAndKeepsItsBytes) {
   for (size_t size : {0, 1, 161}) {
     SCOPED_TRACE(size);
+    fs::remove_all("data");
+    fs::create_directory("data");
     Spit(kPlayerFile, std::string(size, 'x'));
     door::DoorSession.UserName = "Anyone";
-    EXPECT_EQ(door::RunTimeErrorCode(FindOrAddPlayer), 100);
-    EXPECT_EQ(PlayerFile().size(), size);
+    EXPECT_TRUE(FindOrAddPlayer());
+    EXPECT_EQ(Players.CurrentPlayer.RecordIndex, 0);
+    EXPECT_EQ(PlayerFile(), PlayerBytes({0, "Anyone", 0, 0, 0, 0, 30, "Never", 0}));
+    EXPECT_EQ(fs::exists("data/Zembrit.Dat.0.torn"), size > 0);
+    if (size > 0) {
+      EXPECT_EQ(Slurp("data/Zembrit.Dat.0.torn"), std::string(size, 'x'));
+    }
     EXPECT_FALSE(LockLeft());
   }
 }
@@ -224,7 +245,7 @@ TEST_F(PlayerFileTest, ReadThenWriteGivesBackTheSameBytes) {
   EXPECT_EQ(PlayerFile(), file);
 }
 
-TEST_F(PlayerFileTest, InitPlayerKeepsTheReservedBytesAndCutsTheName) {
+TEST_F(PlayerFileTest, InitPlayerStartsFromZeroBytesAndCutsTheName) {
   Players.CurrentPlayer.Reserved.fill(0x42);
   Players.CurrentPlayer.TotalScore = Real6{{0x81, 0, 0, 0, 0, 0}};
   Players.CurrentPlayer.RoundsPlayed = 7;
@@ -236,8 +257,7 @@ TEST_F(PlayerFileTest, InitPlayerKeepsTheReservedBytesAndCutsTheName) {
   EXPECT_EQ(p.TotalScore.Bytes, (std::array<uint8_t, 6>{}));
   EXPECT_EQ(p.RoundsPlayed, 0);
   EXPECT_EQ(p.MinutesToday, 30);
-  EXPECT_EQ(p.Reserved[0], 0x42);
-  EXPECT_EQ(p.Reserved[99], 0x42);
+  EXPECT_EQ(p.Reserved, Reserved{});
 }
 
 TEST_F(PlayerFileTest, LockLeftBehindCostsFiveSecondsShowsNothingAndIsGone) {
