@@ -1,30 +1,96 @@
+// The installation tidied at every start: the data directory made when
+// there is none, temporary files of a door killed while it wrote them
+// removed, and old files of another board's converter moved into wwiv/.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "game/visit.h"
+#include "records/bulletin.h"
+#include "records/data_files.h"
 #include "util/file_copy.h"
+#include "util/text_format.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kDataDirectory = "data";
+namespace fs = std::filesystem;
+
 constexpr const char* kConverterDirectory = "wwiv";
 // Files of another board's converter that older installations kept beside
 // the game.
 constexpr const char* kConverterFiles[] = {"wwiv2gap.exe", "wwiv2gap.doc", "wwiv.txt"};
 
+// A file replaced as a whole is written to "<file>.<8 lower-case hex
+// digits>.tmp" and renamed over it. One younger than this may be another
+// node's, being written right now; an older one was left by a door killed
+// between the two steps.
+constexpr auto kLeftoverAge = std::chrono::seconds(60);
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr size_t kTemporaryDigits = 8;
+
 // A directory that cannot be made shows up later, where it is needed.
 void MakeDirectory(const char* name) {
   std::error_code ignored;
-  std::filesystem::create_directory(name, ignored);
+  fs::create_directory(name, ignored);
+}
+
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// The name of the file a temporary one was to replace; nothing when the
+// name is not a temporary file's.
+std::optional<std::string_view> ReplacedBy(std::string_view temporary) {
+  constexpr size_t kTail = 1 + kTemporaryDigits + kTemporaryEnd.size();
+  if (temporary.size() <= kTail || !temporary.ends_with(kTemporaryEnd)) return std::nullopt;
+  const size_t dot = temporary.size() - kTail;
+  std::string_view digits = temporary.substr(dot + 1, kTemporaryDigits);
+  if (temporary[dot] != '.' || !std::all_of(digits.begin(), digits.end(), IsLowerHex)) return std::nullopt;
+  return temporary.substr(0, dot);
+}
+
+bool Abandoned(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+  fs::file_time_type written = fs::last_write_time(path, error);
+  return !error && fs::file_time_type::clock::now() - written > kLeftoverAge;
+}
+
+// Removes the abandoned temporary files of the folder that were to replace
+// a file `replaces` accepts. One that cannot be removed is left.
+void RemoveLeftovers(const fs::path& folder, const std::function<bool(std::string_view)>& replaces) {
+  std::vector<fs::path> leftovers;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    std::optional<std::string_view> replaced = ReplacedBy(name);
+    if (replaced && replaces(*replaced) && Abandoned(it->path())) leftovers.push_back(it->path());
+  }
+  for (const fs::path& leftover : leftovers) fs::remove(leftover, error);
+}
+
+// The bulletin is written beside the game under its own name; the top ten
+// in the data directory under the name it has there, in whatever case.
+void RemoveLeftovers() {
+  RemoveLeftovers(".", [](std::string_view name) { return name == records::kBulletinFile; });
+  const std::string topTen = util::UpperCase(fs::path(records::kHighScoreFile).filename().string());
+  RemoveLeftovers(records::OnDisk(records::kDataDirectory),
+                  [&topTen](std::string_view name) { return util::UpperCase(name) == topTen; });
 }
 
 }  // namespace
 
 void TidyInstallation() {
-  if (!util::DirExists(kDataDirectory)) MakeDirectory(kDataDirectory);
+  // A data directory copied from DOS in capitals is the one the game uses.
+  if (!records::FileExists(records::kDataDirectory)) MakeDirectory(records::kDataDirectory);
+  RemoveLeftovers();
   for (const char* file : kConverterFiles) {
     if (!util::FileExists(file)) continue;
     if (!util::DirExists(kConverterDirectory)) MakeDirectory(kConverterDirectory);

@@ -6,11 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <system_error>
 
 #include "door/host/cp437.h"
+#include "records/bulletin.h"
 #include "records/data_files.h"
 #include "util/dates.h"
 #include "util/text_format.h"
@@ -68,33 +70,95 @@ std::string Shown(const fs::path& path) { return CleanUtf8(path.string()); }
 
 // ---- Finding the files ----------------------------------------------------
 
-struct Entry {
-  fs::path Path;  // empty when nothing matched
-  std::vector<std::string> Others;
-};
-
-// The entry of a directory with this name in any letter case: the exact
-// spelling when it is there, else the first in sorted order.
-Entry FindByName(const fs::path& directory, std::string_view name) {
-  std::string wanted = util::UpperCase(name);
-  std::vector<std::string> matches;
-  std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    std::string found = it->path().filename().string();
-    if (util::UpperCase(found) == wanted) matches.push_back(found);
+std::string_view KindName(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::not_found:
+      return "nothing";
+    case fs::file_type::regular:
+      return "a file";
+    case fs::file_type::directory:
+      return "a directory";
+    case fs::file_type::symlink:
+      return "a link";
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::character:
+      return "a character device";
+    case fs::file_type::block:
+      return "a block device";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "something that cannot be reached";
   }
-  if (error) throw DataError{"cannot read " + Shown(directory) + ": " + error.message()};
-  std::sort(matches.begin(), matches.end());
-  auto exact = std::find(matches.begin(), matches.end(), name);
-  if (exact != matches.end()) std::rotate(matches.begin(), exact, exact + 1);
-  Entry entry;
-  if (matches.empty()) return entry;
-  entry.Path = directory / matches.front();
-  entry.Others.assign(matches.begin() + 1, matches.end());
+}
+
+// What stands at the path instead of what the game wants there; empty when
+// it is that, or a link to that. The entry is only looked at, never opened:
+// reading a FIFO or a device would wait or go on for ever.
+std::string Misplaced(const fs::path& path, fs::file_type wanted) {
+  std::error_code error;
+  fs::file_type own = fs::symlink_status(path, error).type();
+  if (own == wanted) return {};
+  if (own != fs::file_type::symlink) return std::string(KindName(own));
+  fs::file_type target = fs::status(path, error).type();
+  if (target == wanted) return {};
+  std::string link = "a link to " + std::string(KindName(target));
+  fs::path to = fs::read_symlink(path, error);
+  return error ? link : link + " (" + Shown(to) + ")";
+}
+
+// The last parts of the path, as many as the game's own path has:
+// "DATA/ZEMBRIT.DAT" of "/bbs/zembrit/DATA/ZEMBRIT.DAT".
+fs::path Tail(const fs::path& path, std::string_view gamePath) {
+  const fs::path game(gamePath);
+  const auto wanted = static_cast<size_t>(std::distance(game.begin(), game.end()));
+  const std::vector<fs::path> parts(path.begin(), path.end());
+  fs::path tail;
+  for (size_t i = parts.size() - std::min(wanted, parts.size()); i < parts.size(); ++i) tail /= parts[i];
+  return tail;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) { return util::UpperCase(a) == util::UpperCase(b); }
+
+// The names in the folder of the entry that differ from its name only in
+// letter case, in byte order.
+std::vector<std::string> OtherSpellings(const fs::path& entry) {
+  const std::string name = entry.filename().string();
+  const fs::path folder = entry.has_parent_path() ? entry.parent_path() : fs::path(".");
+  std::vector<std::string> others;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string found = it->path().filename().string();
+    if (found != name && SameIgnoringCase(found, name)) others.push_back(found);
+  }
+  if (error) throw DataError{"cannot read " + Shown(folder) + ": " + error.message()};
+  std::sort(others.begin(), others.end());
+  return others;
+}
+
+// The entry the game uses for its path below the installation, chosen as
+// the game chooses it among names that differ only in case.
+FoundEntry Find(const fs::path& installation, std::string_view gamePath, fs::file_type wanted) {
+  const fs::path onDisk = OnDisk((installation / gamePath).string());
+  const fs::path shown = Tail(onDisk, gamePath);
+  FoundEntry entry;
+  entry.Name = fs::path(gamePath).filename().string();
+  entry.Shown = Shown(shown);
+  for (const std::string& other : OtherSpellings(onDisk)) entry.Others.push_back(Shown(shown.parent_path() / other));
+  std::error_code error;
+  fs::file_status status = fs::symlink_status(onDisk, error);
+  if (status.type() == fs::file_type::not_found) return entry;
+  if (error) throw DataError{"cannot read " + Shown(onDisk) + ": " + error.message()};
+  entry.Path = onDisk;
+  entry.Misplaced = Misplaced(onDisk, wanted);
+  if (!entry.Usable() || wanted != fs::file_type::regular) return entry;
+  entry.Size = fs::file_size(onDisk, error);
+  if (error) throw DataError{"cannot read " + Shown(onDisk) + ": " + error.message()};
   return entry;
 }
 
-fs::path DataDirectory(const fs::path& installation) {
+void RequireDirectory(const fs::path& installation) {
   std::error_code error;
   fs::file_status status = fs::status(installation, error);
   if (error && error != std::errc::no_such_file_or_directory) {
@@ -102,30 +166,54 @@ fs::path DataDirectory(const fs::path& installation) {
   }
   if (!fs::exists(status)) throw DataError{"no such directory: " + Shown(installation)};
   if (!fs::is_directory(status)) throw DataError{Shown(installation) + " is not a directory"};
-  Entry data = FindByName(installation, kDataDirectory);
-  if (data.Path.empty()) throw DataError{Shown(installation) + " holds no data directory"};
-  if (!fs::is_directory(data.Path, error)) throw DataError{Shown(data.Path) + " is not a directory"};
-  return data.Path;
 }
 
-FoundFile FindDataFile(const fs::path& dataDirectory, std::string_view gamePath) {
-  FoundFile file;
-  file.Name = fs::path(gamePath).filename().string();
-  Entry entry = FindByName(dataDirectory, file.Name);
-  file.Others = entry.Others;
-  if (entry.Path.empty()) return file;
-  file.Path = entry.Path;
-  file.Shown = Shown(dataDirectory.filename() / entry.Path.filename());
+// "<name>.<offset>.torn" or, for a further tail at the same offset,
+// "<name>.<offset>-<n>.torn"; the name in any case, as the player file's.
+bool IsTornTailOf(std::string_view entry, std::string_view name) {
+  constexpr std::string_view kEnd = ".torn";
+  if (entry.size() <= name.size() + 1 + kEnd.size() || !entry.ends_with(kEnd)) return false;
+  if (!SameIgnoringCase(entry.substr(0, name.size()), name) || entry[name.size()] != '.') return false;
+  std::string_view number = entry.substr(name.size() + 1, entry.size() - name.size() - 1 - kEnd.size());
+  auto digits = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  size_t dash = number.find('-');
+  if (dash == std::string_view::npos) return digits(number);
+  return digits(number.substr(0, dash)) && digits(number.substr(dash + 1));
+}
+
+// The bulletin is written beside itself and renamed over the old one, which
+// replaces anything there but a directory; the game spells it as it is.
+FoundEntry FindBulletin(const fs::path& installation) {
+  FoundEntry entry;
+  entry.Name = entry.Shown = kBulletinFile;
+  fs::path path = installation / kBulletinFile;
   std::error_code error;
-  if (!fs::is_regular_file(file.Path, error)) throw DataError{Shown(file.Path) + " is not a file"};
-  file.Size = fs::file_size(file.Path, error);
-  if (error) throw DataError{"cannot read " + Shown(file.Path) + ": " + error.message()};
-  return file;
+  if (fs::symlink_status(path, error).type() != fs::file_type::directory) return entry;
+  entry.Path = path;
+  entry.Misplaced = "a directory";
+  return entry;
+}
+
+std::vector<SetAsideTail> FindTornTails(const FoundEntry& dataDirectory, const FoundEntry& playerFile) {
+  std::vector<SetAsideTail> tails;
+  std::error_code error;
+  for (fs::directory_iterator it(dataDirectory.Path, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (!IsTornTailOf(name, playerFile.Name) || !fs::is_regular_file(it->symlink_status(ignored))) continue;
+    uintmax_t size = it->file_size(ignored);
+    tails.push_back({Shown(fs::path(dataDirectory.Shown) / name), ignored ? 0 : size});
+  }
+  if (error) throw DataError{"cannot read " + dataDirectory.Shown + ": " + error.message()};
+  std::sort(tails.begin(), tails.end(), [](const auto& a, const auto& b) { return a.Shown < b.Shown; });
+  return tails;
 }
 
 // ---- Reading the records --------------------------------------------------
 
-std::ifstream OpenForReading(const FoundFile& file) {
+std::ifstream OpenForReading(const FoundEntry& file) {
   errno = 0;
   std::ifstream in(file.Path, std::ios::binary);
   if (!in) {
@@ -135,13 +223,13 @@ std::ifstream OpenForReading(const FoundFile& file) {
   return in;
 }
 
-void CheckStream(const std::ifstream& in, const FoundFile& file) {
+void CheckStream(const std::ifstream& in, const FoundEntry& file) {
   if (in.bad()) throw DataError{"cannot read " + Shown(file.Path) + ": read error"};
 }
 
-std::vector<PlayerRecord> ReadPlayers(const FoundFile& file) {
+std::vector<PlayerRecord> ReadPlayers(const FoundEntry& file) {
   std::vector<PlayerRecord> players;
-  if (!file.Present()) return players;
+  if (!file.Usable()) return players;
   std::ifstream in = OpenForReading(file);
   std::array<uint8_t, kPlayerRecordSize> bytes{};
   while (in.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) {
@@ -153,8 +241,8 @@ std::vector<PlayerRecord> ReadPlayers(const FoundFile& file) {
 
 // The first record of a file that holds one; nothing when there is no whole one.
 template <typename Record, size_t Size>
-std::optional<Record> ReadFirst(const FoundFile& file) {
-  if (!file.Present() || file.Size < Size) return std::nullopt;
+std::optional<Record> ReadFirst(const FoundEntry& file) {
+  if (!file.Usable() || file.Size < Size) return std::nullopt;
   std::ifstream in = OpenForReading(file);
   std::array<uint8_t, Size> bytes{};
   in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
@@ -200,9 +288,9 @@ std::string Right(const std::string& text, size_t width) {
 
 // The heading of a section, saying which file it comes from and whether
 // that file had a record to show.
-std::string Heading(std::string_view title, const FoundFile& file, size_t recordSize, bool single) {
+std::string Heading(std::string_view title, const FoundEntry& file, size_t recordSize, bool single) {
   std::string line = std::string(title) + "  (";
-  if (!file.Present()) return line + "data/" + file.Name + " not found)\n";
+  if (!file.Present()) return line + file.Shown + " not found)\n";
   line += file.Shown;
   if (single && file.Size < recordSize) {
     line += ": no whole record, " + std::to_string(file.Size) + " bytes";
@@ -325,7 +413,7 @@ class JsonWriter {
 
 void JsonFiles(JsonWriter& json, const InstallationData& data) {
   json.BeginObject("Files");
-  for (const FoundFile* file : {&data.PlayerFile, &data.HighScoreFile, &data.StatsFile, &data.HallOfFameFile}) {
+  for (const FoundEntry* file : {&data.PlayerFile, &data.HighScoreFile, &data.StatsFile, &data.HallOfFameFile}) {
     if (!file->Present()) {
       json.Null(file->Name);
       continue;
@@ -407,27 +495,47 @@ void JsonPlayers(JsonWriter& json, const InstallationData& data) {
 
 class Checker {
  public:
-  explicit Checker(std::vector<std::string>& problems) : problems_(problems) {}
+  Checker(std::vector<std::string>& problems, const WriteTest& writable) : problems_(problems), writable_(writable) {}
 
   void Report(const std::string& where, const std::string& what) { problems_.push_back(where + ": " + what); }
 
-  void Size(const FoundFile& file, size_t recordSize, bool single) {
-    for (const std::string& other : file.Others) {
-      Report("data/" + CleanUtf8(other), "another spelling of " + file.Shown + ", which is the one read here");
+  // The entry as the game finds it: its other spellings, anything that stands
+  // where the game wants `what`, and whether the game may write to it.
+  void Entry(const FoundEntry& entry, std::string_view what) {
+    for (const std::string& other : entry.Others) {
+      Report(other, "another spelling of " + entry.Shown + ", which is the one read here");
     }
-    if (!file.Present()) return;
+    if (!entry.Present()) return;
+    if (!entry.Misplaced.empty()) {
+      return Report(entry.Shown,
+                    entry.Misplaced + " where " + std::string(what) + " should be; the game cannot use it");
+    }
+    Writable(entry.Path, entry.Shown);
+  }
+
+  // The game opens every data file for writing and writes into the data
+  // directory and beside it, all as the user that runs it.
+  void Writable(const fs::path& path, const std::string& shown) {
+    if (writable_(path)) return;
+    Report(shown, "cannot be written by this user; a visit run by this user fails at its first write there");
+  }
+
+  void PlayerFileLength(const FoundEntry& file) {
+    if (!file.Usable() || file.Size % kPlayerRecordSize == 0) return;
+    Report(file.Shown, NotAMultiple(file, kPlayerRecordSize));
+  }
+
+  // A file of one record; `whenShort` says what the game does when it holds
+  // no whole one.
+  void SingleRecordLength(const FoundEntry& file, size_t recordSize, std::string_view whenShort) {
+    if (!file.Usable()) return;
     uintmax_t records = file.Size / recordSize;
-    uintmax_t over = file.Size % recordSize;
-    if (single && records == 0) {
-      Report(file.Shown, "holds no whole record (" + std::to_string(file.Size) + " bytes)");
-    } else if (over != 0) {
-      Report(file.Shown, std::to_string(file.Size) + " bytes is not a multiple of the record size of " +
-                             std::to_string(recordSize) + " (" + std::to_string(over) +
-                             " bytes after the last whole record)");
+    if (records == 0) {
+      return Report(file.Shown,
+                    "holds no whole record (" + std::to_string(file.Size) + " bytes); " + std::string(whenShort));
     }
-    if (single && records > 1) {
-      Report(file.Shown, "holds " + std::to_string(records) + " records; the game reads only the first");
-    }
+    if (file.Size % recordSize != 0) Report(file.Shown, NotAMultiple(file, recordSize));
+    if (records > 1) Report(file.Shown, "holds " + std::to_string(records) + " records; the game reads only the first");
   }
 
   template <size_t N>
@@ -444,11 +552,26 @@ class Checker {
   }
 
  private:
+  static std::string NotAMultiple(const FoundEntry& file, size_t recordSize) {
+    return std::to_string(file.Size) + " bytes is not a multiple of the record size of " + std::to_string(recordSize) +
+           " (" + std::to_string(file.Size % recordSize) + " bytes after the last whole record)";
+  }
+
   std::vector<std::string>& problems_;
+  const WriteTest& writable_;
 };
 
+// The installation itself, where the bulletin is written, and the data
+// directory, where the game writes its lock and creates missing files.
+void CheckDirectories(Checker& check, const InstallationData& data) {
+  check.Writable(data.Directory, Shown(data.Directory));
+  check.Entry(data.Bulletin, "the bulletin");
+  check.Entry(data.DataDirectory, "the data directory");
+}
+
 void CheckPlayers(Checker& check, const InstallationData& data) {
-  check.Size(data.PlayerFile, kPlayerRecordSize, false);
+  check.Entry(data.PlayerFile, "the player file");
+  check.PlayerFileLength(data.PlayerFile);
   std::map<std::string, size_t> firstWithName;  // the name, upper-cased, to its first position
   for (size_t position = 0; position < data.Players.size(); ++position) {
     const PlayerRecord& player = data.Players[position];
@@ -468,10 +591,14 @@ void CheckPlayers(Checker& check, const InstallationData& data) {
                               std::to_string(first->second) + "'s (\"" + FromField(earlier.Name) + "\")");
     }
   }
+  for (const SetAsideTail& tail : data.TornTails) {
+    check.Report(tail.Shown, std::to_string(tail.Size) + " bytes set aside from a torn player file");
+  }
 }
 
 void CheckTopTen(Checker& check, const InstallationData& data) {
-  check.Size(data.HighScoreFile, kHighScoreTableSize, true);
+  check.Entry(data.HighScoreFile, "the top-ten file");
+  check.SingleRecordLength(data.HighScoreFile, kHighScoreTableSize, "the game rebuilds the top ten from the players");
   if (!data.HighScores) return;
   for (size_t place = 0; place < data.HighScores->Names.size(); ++place) {
     std::string where = data.HighScoreFile.Shown + " place " + std::to_string(place + 1);
@@ -481,7 +608,9 @@ void CheckTopTen(Checker& check, const InstallationData& data) {
 }
 
 void CheckStats(Checker& check, const InstallationData& data) {
-  check.Size(data.StatsFile, kDailyStatsSize, true);
+  check.Entry(data.StatsFile, "the stats file");
+  check.SingleRecordLength(data.StatsFile, kDailyStatsSize,
+                           "the game replaces it, losing the sysop's settings and the day's high score");
   if (!data.Stats) return;
   const std::string& where = data.StatsFile.Shown;
   check.Length(where, "CreatedMonth", data.Stats->CreatedMonth);
@@ -490,7 +619,8 @@ void CheckStats(Checker& check, const InstallationData& data) {
 }
 
 void CheckHallOfFame(Checker& check, const InstallationData& data) {
-  check.Size(data.HallOfFameFile, kHallOfFameSize, true);
+  check.Entry(data.HallOfFameFile, "the hall-of-fame file");
+  check.SingleRecordLength(data.HallOfFameFile, kHallOfFameSize, "the game replaces it, losing the champions");
   if (!data.Champions) return;
   check.Length(data.HallOfFameFile.Shown, "Month", data.Champions->Month);
   for (size_t month = 0; month < data.Champions->Names.size(); ++month) {
@@ -507,7 +637,8 @@ constexpr std::string_view kUsage =
     "       zembrit-data check [DIR]\n"
     "DIR is the game's directory, the one holding data/ (default: the current directory).\n"
     "show prints every record of the data files; check lists what is inconsistent in them\n"
-    "and exits with 1 when it finds anything. Both only read.\n";
+    "and what would stop the game or lose records, and exits with 1 when it finds anything.\n"
+    "Both only read.\n";
 
 struct Command {
   std::string Name;
@@ -540,8 +671,17 @@ bool AsksForHelp(std::span<const std::string> args) {
   return args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help");
 }
 
-int RunCheck(const InstallationData& data, std::ostream& out) {
-  std::vector<std::string> problems = CheckInstallation(data);
+// Show reads every record; a data directory or file it cannot read as one
+// stops it, where check reports it.
+void RequireReadable(const InstallationData& data) {
+  if (!data.DataDirectory.Misplaced.empty()) throw DataError{Shown(data.DataDirectory.Path) + " is not a directory"};
+  for (const FoundEntry* file : {&data.PlayerFile, &data.HighScoreFile, &data.StatsFile, &data.HallOfFameFile}) {
+    if (!file->Misplaced.empty()) throw DataError{Shown(file->Path) + " is not a file"};
+  }
+}
+
+int RunCheck(const InstallationData& data, const WriteTest& writable, std::ostream& out) {
+  std::vector<std::string> problems = CheckInstallation(data, writable);
   for (const std::string& problem : problems) out << problem << "\n";
   if (problems.empty()) {
     out << "No problems found.\n";
@@ -554,13 +694,18 @@ int RunCheck(const InstallationData& data, std::ostream& out) {
 }  // namespace
 
 InstallationData ReadInstallation(const fs::path& directory) {
+  RequireDirectory(directory);
   InstallationData data;
   data.Directory = directory;
-  fs::path dataDirectory = DataDirectory(directory);
-  data.PlayerFile = FindDataFile(dataDirectory, kPlayerFile);
-  data.HighScoreFile = FindDataFile(dataDirectory, kHighScoreFile);
-  data.StatsFile = FindDataFile(dataDirectory, kStatsFile);
-  data.HallOfFameFile = FindDataFile(dataDirectory, kHallOfFameFile);
+  data.Bulletin = FindBulletin(directory);
+  data.DataDirectory = Find(directory, kDataDirectory, fs::file_type::directory);
+  if (!data.DataDirectory.Present()) throw DataError{Shown(directory) + " holds no data directory"};
+  if (!data.DataDirectory.Usable()) return data;
+  data.PlayerFile = Find(directory, kPlayerFile, fs::file_type::regular);
+  data.HighScoreFile = Find(directory, kHighScoreFile, fs::file_type::regular);
+  data.StatsFile = Find(directory, kStatsFile, fs::file_type::regular);
+  data.HallOfFameFile = Find(directory, kHallOfFameFile, fs::file_type::regular);
+  data.TornTails = FindTornTails(data.DataDirectory, data.PlayerFile);
   data.Players = ReadPlayers(data.PlayerFile);
   data.HighScores = ReadFirst<HighScoreTable, kHighScoreTableSize>(data.HighScoreFile);
   data.Stats = ReadFirst<DailyStats, kDailyStatsSize>(data.StatsFile);
@@ -593,9 +738,10 @@ std::string ShowJson(const InstallationData& data) {
   return json.Text();
 }
 
-std::vector<std::string> CheckInstallation(const InstallationData& data) {
+std::vector<std::string> CheckInstallation(const InstallationData& data, const WriteTest& writable) {
   std::vector<std::string> problems;
-  Checker check(problems);
+  Checker check(problems, writable);
+  CheckDirectories(check, data);
   CheckStats(check, data);
   CheckTopTen(check, data);
   CheckHallOfFame(check, data);
@@ -603,7 +749,7 @@ std::vector<std::string> CheckInstallation(const InstallationData& data) {
   return problems;
 }
 
-int RunDataTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int RunDataTool(std::span<const std::string> args, std::ostream& out, std::ostream& err, const WriteTest& writable) {
   if (AsksForHelp(args)) {
     out << kUsage;
     return kDone;
@@ -615,7 +761,8 @@ int RunDataTool(std::span<const std::string> args, std::ostream& out, std::ostre
   }
   try {
     InstallationData data = ReadInstallation(command->Directory);
-    if (command->Name == "check") return RunCheck(data, out);
+    if (command->Name == "check") return RunCheck(data, writable, out);
+    RequireReadable(data);
     out << (command->Json ? ShowJson(data) : ShowText(data));
     return kDone;
   } catch (const DataError& error) {

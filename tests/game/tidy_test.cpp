@@ -1,6 +1,8 @@
 // The installation tidied at start-up, in a directory of its own per test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -100,6 +102,93 @@ TEST_F(TidyTest, DirectoriesThatCannotBeMadeAreLeftAlone) {
   Spit("data", "a file where the directory should be");
   TidyInstallation();
   EXPECT_TRUE(fs::is_regular_file("data"));
+}
+
+TEST_F(TidyTest, ADataDirectoryInAnotherCaseIsTheDataDirectory) {
+  for (const char* name : {"DATA", "Data"}) {
+    fs::create_directory(name);
+    TidyInstallation();
+    EXPECT_FALSE(fs::exists("data")) << name;
+    fs::remove(name);
+  }
+}
+
+// ---- Temporary files of a door killed while it wrote them ---------------------
+
+using std::chrono::seconds;
+constexpr seconds kOld{120};
+constexpr seconds kFresh{0};
+
+// A file whose last change was this long ago.
+void WriteAged(const fs::path& path, seconds age) {
+  Spit(path, "half a file");
+  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+struct Leftover {
+  const char* Path;
+  seconds Age;
+  bool Removed;
+};
+
+const Leftover kLeftovers[] = {
+    {"ZMB_TOP.ANS.1a2b3c4d.tmp", kOld, true},
+    {"ZMB_TOP.ANS.90abcdef.tmp", kOld, true},
+    {"data/HighScor.Dat.1a2b3c4d.tmp", kOld, true},
+    {"data/HIGHSCOR.DAT.00ff00ff.tmp", kOld, true},
+    // Another node may be writing these at this moment.
+    {"ZMB_TOP.ANS.9f8e7d6c.tmp", kFresh, false},
+    {"ZMB_TOP.ANS.0a1b2c3d.tmp", seconds{30}, false},
+    {"data/HighScor.Dat.5e5e5e5e.tmp", kFresh, false},
+    // Names that only look like theirs.
+    {"ZMB_TOP.ANS", kOld, false},
+    {"data/HighScor.Dat", kOld, false},
+    {"ZMB_TOP.ANS.1A2B3C4D.tmp", kOld, false},
+    {"ZMB_TOP.ANS.1a2b3c4.tmp", kOld, false},
+    {"ZMB_TOP.ANS.1a2b3c4d0.tmp", kOld, false},
+    {"ZMB_TOP.ANS.1a2b3c4g.tmp", kOld, false},
+    {"ZMB_TOP.ANS.1a2b3c4d.TMP", kOld, false},
+    {"ZMB_TOP.ANS.1a2b3c4d.tmp.old", kOld, false},
+    {"ZMB_TOP.ANS_1a2b3c4d.tmp", kOld, false},
+    {"ZMB_TOP.ANS.tmp", kOld, false},
+    {"zmb_top.ans.1a2b3c4d.tmp", kOld, false},
+    {"HighScor.Dat.1a2b3c4d.tmp", kOld, false},
+    {"data/ZMB_TOP.ANS.1a2b3c4d.tmp", kOld, false},
+    {"data/Zembrit.Dat.1a2b3c4d.tmp", kOld, false},
+    {"data/Stats.Dat.1a2b3c4d.tmp", kOld, false},
+    {"data/xHighScor.Dat.1a2b3c4d.tmp", kOld, false},
+};
+
+TEST_F(TidyTest, TemporaryFilesLeftByAKilledDoorAreRemovedOnceAMinuteOld) {
+  fs::create_directory("data");
+  for (const Leftover& file : kLeftovers) WriteAged(file.Path, file.Age);
+  fs::create_directory("ZMB_TOP.ANS.abcdef01.tmp");
+  fs::last_write_time("ZMB_TOP.ANS.abcdef01.tmp", fs::file_time_type::clock::now() - kOld);
+  TidyInstallation();
+  for (const Leftover& file : kLeftovers) EXPECT_EQ(fs::exists(file.Path), !file.Removed) << file.Path;
+  EXPECT_TRUE(fs::is_directory("ZMB_TOP.ANS.abcdef01.tmp")) << "only files are removed";
+  EXPECT_EQ(TakeSent(), "");
+}
+
+TEST_F(TidyTest, TemporaryFilesInADosDataDirectoryAreRemovedToo) {
+  fs::create_directory("DATA");
+  WriteAged("DATA/HIGHSCOR.DAT.1a2b3c4d.tmp", kOld);
+  WriteAged("DATA/HIGHSCOR.DAT.5e5e5e5e.tmp", kFresh);
+  TidyInstallation();
+  EXPECT_FALSE(fs::exists("DATA/HIGHSCOR.DAT.1a2b3c4d.tmp"));
+  EXPECT_TRUE(fs::exists("DATA/HIGHSCOR.DAT.5e5e5e5e.tmp"));
+}
+
+TEST_F(TidyTest, ATemporaryFileThatCannotBeRemovedIsLeft) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may remove anything";
+  fs::create_directory("data");
+  WriteAged("data/HighScor.Dat.1a2b3c4d.tmp", kOld);
+  WriteAged("ZMB_TOP.ANS.1a2b3c4d.tmp", kOld);
+  fs::permissions("data", fs::perms::owner_write, fs::perm_options::remove);
+  TidyInstallation();
+  fs::permissions("data", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(fs::exists("data/HighScor.Dat.1a2b3c4d.tmp"));
+  EXPECT_FALSE(fs::exists("ZMB_TOP.ANS.1a2b3c4d.tmp"));
 }
 
 }  // namespace

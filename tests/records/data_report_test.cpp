@@ -1,7 +1,9 @@
 #include "records/data_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -69,8 +71,17 @@ class DataReportTest : public ::testing::Test {
   };
   Run Tool(std::vector<std::string> args) {
     std::ostringstream out, err;
-    int code = RunDataTool(args, out, err);
+    int code = RunDataTool(args, out, err, Writable());
     return {code, out.str(), err.str()};
+  }
+  // Stands in for the system's answer, which is always yes for root: every
+  // entry may be written but those named read-only, relative to the installation.
+  WriteTest Writable() const {
+    return [this](const fs::path& path) {
+      std::error_code error;
+      return std::none_of(readOnly_.begin(), readOnly_.end(),
+                          [&](const std::string& entry) { return fs::equivalent(dir_ / entry, path, error); });
+    };
   }
   // Every entry below the installation with its contents.
   std::map<std::string, std::string> Snapshot() const {
@@ -88,6 +99,7 @@ class DataReportTest : public ::testing::Test {
 
   support::ScratchDir scratch_;
   const fs::path dir_ = scratch_.Path();
+  std::vector<std::string> readOnly_;
 };
 
 std::string LineWith(const std::string& text, std::string_view needle) {
@@ -259,10 +271,21 @@ TEST_F(DataReportTest, CheckFindsNothingInAConsistentInstallation) {
   EXPECT_NE(run.Out.find("No problems found"), std::string::npos);
 }
 
+using Line = std::vector<std::string>;  // pieces of one line, in order
+// A piece of a line that stands for the installation's own path.
+const std::string kInstallation = "<installation>";
+
+// What show does with the damage: it shows what it can read, and stops with
+// a message where the data directory or a data file is not one.
+enum class Show { Works, Stops };
+
+// A data directory damaged in one way, and what check says of it.
 struct Damage {
   const char* Name;
   void (*Apply)(const fs::path& data);
-  std::vector<std::string> Reported;  // pieces of the one line that reports it, in order
+  std::vector<Line> Reported;  // none: check finds nothing
+  Show Shows = Show::Works;
+  std::vector<std::string> ReadOnly = {};  // entries below the installation this user cannot write
 };
 
 void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.Name; }
@@ -293,42 +316,42 @@ const Damage kDamages[] = {
        file.resize(500);
        Spit(data / "Zembrit.Dat", file);
      },
-     {"data/Zembrit.Dat", "500 bytes", "not a multiple", "162", "14 bytes"}},
+     {{"data/Zembrit.Dat", "500 bytes", "not a multiple", "162", "14 bytes"}}},
     {"IndexOffItsPosition",
      [](const fs::path& data) {
        Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {5, "lee"}}));
      },
-     {"data/Zembrit.Dat record 1", "RecordIndex is 5", "position 1"}},
+     {{"data/Zembrit.Dat record 1", "RecordIndex is 5", "position 1"}}},
     {"NegativeIndex",
      [](const fs::path& data) {
        Spit(data / "Zembrit.Dat", PlayerFileBytes({{-1, "Dana"}}));
      },
-     {"record 0", "RecordIndex is -1", "position 0"}},
+     {{"record 0", "RecordIndex is -1", "position 0"}}},
     {"NameLengthOverCapacity",
      [](const fs::path& data) {
        Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kZero, 0, 10, 30, "Never", 0, 40}}));
      },
-     {"record 0", "Name", "length byte of 40", "capacity of 30"}},
+     {{"record 0", "Name", "length byte of 40", "capacity of 30"}}},
     {"LastPlayedLengthOverCapacity",
      [](const fs::path& data) {
        Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kZero, 0, 10, 30, "01/15/24", 0, -1, 9}}));
      },
-     {"record 0", "LastPlayed", "length byte of 9", "capacity of 8"}},
+     {{"record 0", "LastPlayed", "length byte of 9", "capacity of 8"}}},
     {"NegativeTotalScore",
      [](const fs::path& data) {
        Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kMinusOne}}));
      },
-     {"record 0", "TotalScore", "negative", "-1"}},
+     {{"record 0", "TotalScore", "negative", "-1"}}},
     {"TodayScoreNotWhole",
      [](const fs::path& data) {
        Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana", kZero, kTwelveAndAHalf}}));
      },
-     {"record 0", "TodayScore", "not a whole number", "12.5"}},
+     {{"record 0", "TodayScore", "not a whole number", "12.5"}}},
     {"SameNameInAnotherCase",
      [](const fs::path& data) {
        Spit(data / "Zembrit.Dat", PlayerFileBytes({{0, "Dana Whitfield"}, {1, "lee"}, {2, "DANA whitfield"}}));
      },
-     {"record 2", "DANA whitfield", "record 0", "Dana Whitfield"}},
+     {{"record 2", "DANA whitfield", "record 0", "Dana Whitfield"}}},
     {"SameFirstThirtyCharacters",
      [](const fs::path& data) {
        // The second one's length byte says 40: it reads as its first 30.
@@ -336,43 +359,43 @@ const Damage kDamages[] = {
             PlayerFileBytes(
                 {{0, std::string(30, 'x')}, {1, std::string(30, 'X'), kZero, kZero, 0, 10, 30, "Never", 0, 40}}));
      },
-     {"record 1", "also record 0"}},
+     {{"record 1", "also record 0"}}},
     {"TopTenNameOverCapacity",
      [](const fs::path& data) {
        Bytes table = TopTenBytes({{"Dana", k100}});
        table[31 * 3] = 31;
        Spit(data / "HighScor.Dat", table);
      },
-     {"data/HighScor.Dat place 4", "Name", "length byte of 31"}},
+     {{"data/HighScor.Dat place 4", "Name", "length byte of 31"}}},
     {"TopTenNegativeScore",
      [](const fs::path& data) {
        Spit(data / "HighScor.Dat", TopTenBytes({{"Dana", kMinusOne}}));
      },
-     {"data/HighScor.Dat place 1", "Score", "negative"}},
+     {{"data/HighScor.Dat place 1", "Score", "negative"}}},
     {"TopTenWithoutAWholeRecord",
      [](const fs::path& data) { Spit(data / "HighScor.Dat", {}); },
-     {"data/HighScor.Dat", "no whole record", "0 bytes"}},
+     {{"data/HighScor.Dat", "no whole record", "0 bytes", "rebuilds the top ten from the players"}}},
     {"TopTenPartialRecord",
      [](const fs::path& data) {
        Bytes table = TopTenBytes({});
        table.resize(500);
        Spit(data / "HighScor.Dat", table);
      },
-     {"data/HighScor.Dat", "500 bytes", "not a multiple", "470"}},
+     {{"data/HighScor.Dat", "500 bytes", "not a multiple", "470"}}},
     {"StatsLastDayOverCapacity",
      [](const fs::path& data) {
        StoredStats stats = kGoodStats;
        stats.LastDayLength = 11;
        Spit(data / "Stats.Dat", StatsBytes(stats));
      },
-     {"data/Stats.Dat", "LastDay", "length byte of 11", "capacity of 10"}},
+     {{"data/Stats.Dat", "LastDay", "length byte of 11", "capacity of 10"}}},
     {"StatsHighScoreNotWhole",
      [](const fs::path& data) {
        StoredStats stats = kGoodStats;
        stats.HighScore = kAHalf;
        Spit(data / "Stats.Dat", StatsBytes(stats));
      },
-     {"data/Stats.Dat", "TodayHighScore", "not a whole number", "0.5"}},
+     {{"data/Stats.Dat", "TodayHighScore", "not a whole number", "0.5"}}},
     {"StatsTwoRecords",
      [](const fs::path& data) {
        Bytes stats = StatsBytes(kGoodStats);
@@ -380,30 +403,163 @@ const Damage kDamages[] = {
        twice.insert(twice.end(), stats.begin(), stats.end());
        Spit(data / "Stats.Dat", twice);
      },
-     {"data/Stats.Dat", "holds 2 records"}},
+     {{"data/Stats.Dat", "holds 2 records"}}},
     {"HallMonthOverCapacity",
      [](const fs::path& data) { Spit(data / "HallFame.Dat", HallBytes("Mar", {}, 0, 4)); },
-     {"data/HallFame.Dat", "Month", "length byte of 4", "capacity of 3"}},
+     {{"data/HallFame.Dat", "Month", "length byte of 4", "capacity of 3"}}},
     {"HallNegativeScore",
      [](const fs::path& data) {
        Spit(data / "HallFame.Dat", HallBytes("Mar", {{7, {"Dana", kMinusOne}}}));
      },
-     {"data/HallFame.Dat Jul", "Score", "negative"}},
+     {{"data/HallFame.Dat Jul", "Score", "negative"}}},
     {"TwoSpellingsOfOneFile",
      [](const fs::path& data) {
        Spit(data / "ZEMBRIT.DAT", PlayerFileBytes({{0, "Dana Whitfield"}}));
      },
-     {"data/ZEMBRIT.DAT", "another spelling", "data/Zembrit.Dat"}},
+     {{"data/ZEMBRIT.DAT", "another spelling", "data/Zembrit.Dat"}}},
+
+    // What the game takes in its stride.
+    {"EmptyPlayerFile", [](const fs::path& data) { Spit(data / "Zembrit.Dat", {}); }, {}},
+    {"NewInstallationWithoutFiles",
+     [](const fs::path& data) {
+       for (const char* name : {"Zembrit.Dat", "HighScor.Dat", "Stats.Dat", "HallFame.Dat"}) fs::remove(data / name);
+     },
+     {}},
+    {"PlayerFileLinkedToAFile",
+     [](const fs::path& data) {
+       fs::rename(data / "Zembrit.Dat", data.parent_path() / "players.bin");
+       fs::create_symlink("../players.bin", data / "Zembrit.Dat");
+     },
+     {}},
+    {"NamesLikeATornTail",
+     [](const fs::path& data) {
+       for (const char* name :
+            {"Zembrit.Dat.324.TORN", "Zembrit.Dat.x.torn", "Zembrit.Dat.324-.torn", "Zembrit.Dat..torn",
+             "Zembrit.Dat.-2.torn", "Zembrit.Dat.torn", "Zembrit.Dat324.torn", "Stats.Dat.0.torn"}) {
+         Spit(data / name, "x");
+       }
+       fs::create_directory(data / "Zembrit.Dat.0.torn");
+     },
+     {}},
+
+    // The torn tails the game set aside, for the sysop to look at.
+    {"TornTailSetAside",
+     [](const fs::path& data) { Spit(data / "Zembrit.Dat.324.torn", Bytes(57, 'x')); },
+     {{"data/Zembrit.Dat.324.torn: 57 bytes set aside from a torn player file"}}},
+    {"EveryTornTailSetAside",
+     [](const fs::path& data) {
+       Spit(data / "Zembrit.Dat.324.torn", Bytes(57, 'x'));
+       Spit(data / "Zembrit.Dat.324-2.torn", Bytes(10, 'y'));
+       Spit(data / "ZEMBRIT.DAT.0.torn", Bytes(100, 'z'));
+     },
+     {{"data/Zembrit.Dat.324.torn: 57 bytes set aside"},
+      {"data/Zembrit.Dat.324-2.torn: 10 bytes set aside"},
+      {"data/ZEMBRIT.DAT.0.torn: 100 bytes set aside"}}},
+
+    // Files of one record that hold less: the game makes new ones.
+    {"TopTenCutShort",
+     [](const fs::path& data) { Spit(data / "HighScor.Dat", TopTenBytes({}).substr(0, 469)); },
+     {{"data/HighScor.Dat", "no whole record", "469 bytes", "rebuilds the top ten"}}},
+    {"StatsWithoutAWholeRecord",
+     [](const fs::path& data) { Spit(data / "Stats.Dat", StatsBytes(kGoodStats).substr(0, 390)); },
+     {{"data/Stats.Dat", "no whole record", "390 bytes", "losing the sysop's settings and the day's high score"}}},
+    {"HallWithoutAWholeRecord",
+     [](const fs::path& data) { Spit(data / "HallFame.Dat", {}); },
+     {{"data/HallFame.Dat", "no whole record", "0 bytes", "losing the champions"}}},
+
+    // Something else where the game wants a directory or a file.
+    {"DataDirectoryIsAFile",
+     [](const fs::path& data) {
+       fs::remove_all(data);
+       Spit(data, "x");
+     },
+     {{"data: a file where the data directory should be"}},
+     Show::Stops},
+    {"DataDirectoryIsALinkToNothing",
+     [](const fs::path& data) {
+       fs::remove_all(data);
+       fs::create_directory_symlink("gone", data);
+     },
+     {{"data: a link to nothing (gone) where the data directory should be"}},
+     Show::Stops},
+    {"TwoSpellingsOfTheDataDirectory",
+     [](const fs::path& data) { fs::create_directory(data.parent_path() / "DATA"); },
+     {{"DATA: another spelling of data, which is the one read here"}}},
+    {"PlayerFileIsADirectory",
+     [](const fs::path& data) {
+       fs::remove(data / "Zembrit.Dat");
+       fs::create_directory(data / "Zembrit.Dat");
+     },
+     {{"data/Zembrit.Dat: a directory where the player file should be"}},
+     Show::Stops},
+    {"StatsIsAFifo",
+     [](const fs::path& data) {
+       fs::remove(data / "Stats.Dat");
+       ASSERT_EQ(mkfifo((data / "Stats.Dat").c_str(), 0644), 0);
+     },
+     {{"data/Stats.Dat: a FIFO where the stats file should be"}},
+     Show::Stops},
+    {"HallIsALinkToADevice",
+     [](const fs::path& data) {
+       fs::remove(data / "HallFame.Dat");
+       fs::create_symlink("/dev/zero", data / "HallFame.Dat");
+     },
+     {{"data/HallFame.Dat: a link to a character device (/dev/zero) where the hall-of-fame file should be"}},
+     Show::Stops},
+    {"TopTenIsALinkToADirectory",
+     [](const fs::path& data) {
+       fs::remove(data / "HighScor.Dat");
+       fs::create_directory_symlink(".", data / "HighScor.Dat");
+     },
+     {{"data/HighScor.Dat: a link to a directory (.)"}},
+     Show::Stops},
+    {"BulletinIsADirectory",
+     [](const fs::path& data) { fs::create_directory(data.parent_path() / "ZMB_TOP.ANS"); },
+     {{"ZMB_TOP.ANS: a directory where the bulletin should be"}}},
+
+    // Entries the user running the game may not write.
+    {"InstallationNotWritable",
+     [](const fs::path&) {},
+     {{kInstallation, ": cannot be written by this user"}},
+     Show::Works,
+     {"."}},
+    {"DataDirectoryNotWritable",
+     [](const fs::path&) {},
+     {{"data: cannot be written by this user"}},
+     Show::Works,
+     {"data"}},
+    {"PlayerFileNotWritable",
+     [](const fs::path&) {},
+     {{"data/Zembrit.Dat: cannot be written by this user"}},
+     Show::Works,
+     {"data/Zembrit.Dat"}},
+    {"HallNotWritable",
+     [](const fs::path&) {},
+     {{"data/HallFame.Dat: cannot be written"}},
+     Show::Works,
+     {"data/HallFame.Dat"}},
 };
 
-TEST_P(CheckTest, ReportsTheInconsistency) {
+TEST_P(CheckTest, ReportsWhatIsWrong) {
+  const Damage& damage = GetParam();
   WriteGoodInstallation();
-  GetParam().Apply(dir_ / "data");
+  damage.Apply(dir_ / "data");
+  readOnly_ = damage.ReadOnly;
   Run run = Tool({"check", dir_.string()});
-  EXPECT_EQ(run.Code, 1) << run.Out << run.Err;
-  EXPECT_TRUE(HasLine(run.Out, GetParam().Reported)) << run.Out;
-  EXPECT_NE(run.Out.find("found."), std::string::npos) << run.Out;
-  EXPECT_EQ(Tool({"show", dir_.string()}).Code, 0) << "show shows damaged files too";
+  EXPECT_EQ(run.Err, "");
+  for (Line line : damage.Reported) {
+    std::replace(line.begin(), line.end(), kInstallation, dir_.string());
+    EXPECT_TRUE(HasLine(run.Out, line)) << testing::PrintToString(line) << " in\n" << run.Out;
+  }
+  if (damage.Reported.empty()) {
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Out, "No problems found.\n");
+  } else {
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_NE(run.Out.find("found."), std::string::npos) << run.Out;
+  }
+  Run show = Tool({"show", dir_.string()});
+  EXPECT_EQ(show.Code, damage.Shows == Show::Works ? 0 : 2) << show.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, CheckTest, ::testing::ValuesIn(kDamages),
@@ -411,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, CheckTest, ::testing::ValuesIn(kDamages),
 
 TEST_F(DataReportTest, CheckReportsEveryProblemItFinds) {
   Write("data/Zembrit.Dat", PlayerFileBytes({{3, "Dana", kMinusOne}, {1, "dana", kZero, kTwelveAndAHalf}}));
-  std::vector<std::string> problems = CheckInstallation(ReadInstallation(dir_));
+  std::vector<std::string> problems = CheckInstallation(ReadInstallation(dir_), Writable());
   auto reported = [&](std::string_view a, std::string_view b) {
     return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
       return p.find(a) != std::string::npos && p.find(b) != std::string::npos;
@@ -451,7 +607,7 @@ TEST_F(DataReportTest, EveryFlippedByteIsShownOrReportedWithoutFault) {
       InstallationData data = ReadInstallation(dir_);
       std::string text = ShowText(data);
       EXPECT_TRUE(nlohmann::json::accept(ShowJson(data))) << name << " byte " << i;
-      static_cast<void>(CheckInstallation(data));
+      static_cast<void>(CheckInstallation(data, Writable()));
       ASSERT_EQ(text.find('\x1b'), std::string::npos) << name << " byte " << i;
     }
     Spit(path, original);
@@ -494,15 +650,16 @@ TEST_F(DataReportTest, UnreadableInstallationsExitWithTwoAndSayWhy) {
   struct Case {
     fs::path Directory;
     std::string Says;
+    std::vector<std::string> Commands = {"show", "check"};
   };
   const Case cases[] = {
       {dir_ / "missing", "no such directory"},
       {dir_ / "plainfile", "is not a directory"},
       {dir_ / "nodata", "holds no data directory"},
-      {dir_ / "statsdir", "Stats.Dat is not a file"},
+      {dir_ / "statsdir", "Stats.Dat is not a file", {"show"}},  // check reports it, as its table shows
   };
   for (const Case& c : cases) {
-    for (const char* command : {"show", "check"}) {
+    for (const std::string& command : c.Commands) {
       Run run = Tool({command, c.Directory.string()});
       EXPECT_EQ(run.Code, 2) << command << " " << c.Directory;
       EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
@@ -516,11 +673,12 @@ TEST_F(DataReportTest, UnreadableInstallationsExitWithTwoAndSayWhy) {
 class DataToolProcessTest : public DataReportTest {
  protected:
   // Runs the binary in a directory, its output collected beside the installation.
-  Run Program(const std::string& arguments, const fs::path& workingDirectory) {
+  // `runAs` goes before the program: a command that runs it as another user.
+  Run Program(const std::string& arguments, const fs::path& workingDirectory, const std::string& runAs = "") {
     fs::path out = dir_.string() + ".out";
     fs::path err = dir_.string() + ".err";
-    std::string command = "cd '" + workingDirectory.string() + "' && '" + ZEMBRIT_DATA_BINARY + "' " + arguments +
-                          " >'" + out.string() + "' 2>'" + err.string() + "'";
+    std::string command = "cd '" + workingDirectory.string() + "' && " + runAs + "'" + ZEMBRIT_DATA_BINARY + "' " +
+                          arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     int status = std::system(command.c_str());
     Run run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
     fs::remove(out);
@@ -559,6 +717,27 @@ TEST_F(DataToolProcessTest, ShowsChecksAndFailsAsTheSysopSeesIt) {
   EXPECT_EQ(missing.Out, "");
 
   EXPECT_EQ(Program("", "/").Code, 2);
+}
+
+// The system's own answer to whether the user may write. Root may write
+// anything, so as root the program runs as an unprivileged user.
+TEST_F(DataToolProcessTest, EntriesThisUserCannotWriteAreReported) {
+  const std::string kNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  std::string runAs;
+  if (geteuid() == 0) {
+    if (std::system((kNobody + "true 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "root cannot become another user here";
+    runAs = kNobody;
+  }
+  WriteGoodInstallation();
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(dir_ / "data" / "Zembrit.Dat", readOnly);
+  fs::permissions(dir_ / "data", readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+  Run check = Program("check '" + dir_.string() + "'", "/", runAs);
+  fs::permissions(dir_ / "data", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(check.Code, 1) << check.Out << check.Err;
+  EXPECT_TRUE(HasLine(check.Out, {"data: cannot be written by this user"})) << check.Out;
+  EXPECT_TRUE(HasLine(check.Out, {"data/Zembrit.Dat: cannot be written by this user"})) << check.Out;
 }
 
 }  // namespace

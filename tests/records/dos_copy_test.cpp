@@ -5,13 +5,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "door/door_session.h"
+#include "game/visit.h"
 #include "records/busy_lock.h"
 #include "records/data_files.h"
+#include "records/data_report.h"
 #include "records/player_file.h"
 #include "support/door_fixture.h"
+#include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 #include "support/stored_records.h"
 
@@ -51,6 +56,83 @@ TEST_F(DosCopyTest, ALockLeftInCapitalsIsSeenAndCleared) {
   EXPECT_TRUE(CheckBusy());
   EXPECT_TRUE(ClearStaleBusy());
   EXPECT_FALSE(fs::exists("DATA/BUSY.$$$"));
+}
+
+// The sysop's tool, as it runs in the game's directory.
+std::string Shown(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int code = RunDataTool(args, out, err, [](const fs::path&) { return true; });
+  EXPECT_EQ(code, 0) << err.str();
+  return out.str();
+}
+
+TEST_F(DosCopyTest, TheGameStartsOnTheCopyAndTheToolShowsIt) {
+  support::Spit("DATA/ZEMBRIT.DAT", StoredAda());
+  support::Spit("DATA/HIGHSCOR.DAT", support::TopTenBytes({{"Ada", 500}}));
+  support::Spit("DATA/STATS.DAT", support::StatsBytes({}));
+  support::Spit("DATA/HALLFAME.DAT", support::HallBytes("Mar"));
+  game::TidyInstallation();
+  EXPECT_FALSE(fs::exists("data")) << "no empty installation beside the copy";
+  std::string shown = Shown({"show"});
+  for (const char* file : {"DATA/ZEMBRIT.DAT", "DATA/HIGHSCOR.DAT", "DATA/STATS.DAT", "DATA/HALLFAME.DAT"}) {
+    EXPECT_NE(shown.find(file), std::string::npos) << file << " in\n" << shown;
+  }
+  EXPECT_NE(shown.find("1 players"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Ada"), std::string::npos) << shown;
+}
+
+// Entries whose names differ only in case, and the player file that both the
+// game and the tool read of them: empty when there is none.
+struct Layout {
+  std::vector<std::string> Entries;  // a directory ends in "/"; a file holds one player, named after it
+  std::string Read;
+};
+
+const Layout kLayouts[] = {
+    {{"DATA/ZEMBRIT.DAT"}, "DATA/ZEMBRIT.DAT"},
+    {{"DATA/ZEMBRIT.DAT", "data/Zembrit.Dat"}, "data/Zembrit.Dat"},  // the game's own spelling
+    {{"DATA/ZEMBRIT.DAT", "Data/Zembrit.Dat"}, "DATA/ZEMBRIT.DAT"},  // else the first in byte order
+    {{"DATA/zembrit.dat", "DATA/ZEMBRIT.DAT"}, "DATA/ZEMBRIT.DAT"},
+    {{"DATA/ZEMBRIT.DAT", "DATA/Zembrit.Dat"}, "DATA/Zembrit.Dat"},
+    {{"DATA/ZEMBRIT.DAT", "data/"}, ""},  // an empty data/ hides the copy from both
+};
+
+std::string PlayerTheGameReads() {
+  ResetPlayerFile();
+  CountPlayers();
+  if (Players.PlayerCount == 0) return "";
+  PlayerRecord player;
+  ReadPlayer(1, player);
+  return player.Name.Text();
+}
+
+std::string PlayerTheToolReads() {
+  InstallationData data = ReadInstallation(".");
+  return data.Players.empty() ? "" : data.Players[0].Name.Text();
+}
+
+TEST_F(DosCopyTest, TheGameAndTheToolReadTheSameOfNamesThatDifferInCase) {
+  fs::remove("DATA");
+  const fs::path home = fs::current_path();
+  int count = 0;
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(::testing::PrintToString(layout.Entries));
+    fs::path own = home / ("layout" + std::to_string(count++));
+    fs::create_directory(own);
+    fs::current_path(own);
+    for (const std::string& entry : layout.Entries) {
+      if (entry.ends_with('/')) {
+        fs::create_directories(entry);
+      } else {
+        support::Spit(entry, support::PlayerBytes({0, entry}));
+      }
+    }
+    // The sysop looks at the copy before the first visit.
+    EXPECT_EQ(PlayerTheToolReads(), layout.Read);
+    game::TidyInstallation();
+    EXPECT_EQ(PlayerTheGameReads(), layout.Read);
+    fs::current_path(home);
+  }
 }
 
 }  // namespace
