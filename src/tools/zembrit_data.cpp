@@ -1,17 +1,16 @@
 // zembrit-data: the sysop's read-only view and check of a data directory.
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "door/host/files.h"
 #include "records/data_report.h"
 
 namespace {
 
 // Asked of the system without opening anything: the tool only reads.
-bool WritableByThisUser(const std::filesystem::path& path) { return access(path.c_str(), W_OK) == 0; }
+bool WritableByThisUser(const std::filesystem::path& path) { return door::TheFiles().MayWrite(path.string()); }
 
 }  // namespace
 

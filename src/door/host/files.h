@@ -32,6 +32,8 @@ class Files {
   virtual int Info(int fd, FileInfo& info) = 0;
   virtual int PathInfo(const std::string& path, FileInfo& info) = 0;  // follows links
   virtual bool IsLink(const std::string& path) = 0;
+  // Whether this user may write there, asked without opening anything.
+  virtual bool MayWrite(const std::string& path) = 0;
   // The bytes read, fewer only at the end of the file.
   virtual long ReadAt(int fd, std::span<uint8_t> bytes, int64_t offset) = 0;
   // The bytes written; fewer means the write did not complete.

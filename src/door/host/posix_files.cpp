@@ -62,6 +62,8 @@ class PosixFiles final : public Files {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
   }
 
+  bool MayWrite(const std::string& path) override { return ::access(path.c_str(), W_OK) == 0; }
+
   long ReadAt(int fd, std::span<uint8_t> bytes, int64_t offset) override {
     size_t done = 0;
     while (done < bytes.size()) {
