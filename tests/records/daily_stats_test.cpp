@@ -530,5 +530,87 @@ TEST_F(DailyStatsTest, NoticesLayout) {
   }
 }
 
+// --- Another node's writes meanwhile ---------------------------------------
+
+// This visit loaded the stats; another node then stored a higher score of
+// the day and a new setting. The end of this visit keeps both.
+TEST_F(DailyStatsTest, TheDaysHighIsComparedWithTheStoredOneAndOnlyItIsWritten) {
+  struct Case {
+    const char* What;
+    uint32_t CallersScore;
+    const char* ExpectedName;
+    uint32_t ExpectedHigh;
+  };
+  const Case cases[] = {
+      {"below the stored high", 500, "Ann Other", 900},
+      {"equal to it: the caller who has just played", 900, "John Smith", 900},
+      {"above it", 1200, "John Smith", 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteStatsFile({.HighScore = 0, .HighName = "No-One", .LastDay = kToday});
+    LoadStats();
+    WriteStatsFile({.TurnsPerDay = 25, .HighScore = 900, .HighName = "Ann Other", .LastDay = kToday});
+    LoadCaller({0, "John Smith", c.CallersScore, c.CallersScore});
+    RecordDailyHigh();
+    DailyStats stored;
+    ReadStats(1, stored);
+    EXPECT_EQ(stored.TodayHighName.Text(), c.ExpectedName);
+    EXPECT_EQ(stored.TodayHighScore.Value(), c.ExpectedHigh);
+    EXPECT_EQ(stored.TurnsPerDay, 25);
+    EXPECT_EQ(Daily.Stats.TurnsPerDay, 25);
+    EXPECT_FALSE(LockLeft());
+  }
+}
+
+// Several nodes start on a new day together, each with the stats it loaded
+// before any of them changed the day: the bonus is paid once.
+TEST_F(DailyStatsTest, NodesStartingANewDayTogetherPayTheBonusOnce) {
+  WritePlayers({{0, "John Smith", 900}, {1, "Ann Other", 12000}});
+  WriteStatsFile({.HighScore = 3000, .HighName = "Ann Other", .LastDay = kYesterday});
+  LoadStats();
+  const DailyStats loadedByEveryNode = Daily.Stats;
+  for (int node = 0; node < 3; ++node) {
+    Daily.Stats = loadedByEveryNode;
+    DayChange();
+  }
+  EXPECT_EQ(StoredPlayerRecord(1).substr(35, 6), WholeScore(17000));
+  EXPECT_EQ(Daily.Stats.LastDay.Text(), kToday);
+  EXPECT_EQ(Daily.Stats.TodayHighName.Text(), "No-One");
+  EXPECT_FALSE(LockLeft());
+}
+
+// The first visit of the day resets the counters only when the record as
+// stored is still yesterday's: the same caller on another node may have
+// started the day and played already.
+TEST_F(DailyStatsTest, TheDayIsStartedOnceForACallerOnTwoNodes) {
+  LoadCaller({0, "John Smith", 900, 300, 10, 10, 0, kYesterday});
+  WritePlayers({{0, "John Smith", 1400, 500, 2, 10, 25, kToday}});  // the other node's visit
+  EXPECT_TRUE(CheckDailyQuota());
+  EXPECT_EQ(StoredPlayerRecord(0), PlayerBytes({0, "John Smith", 1400, 500, 2, 10, 25, kToday}));
+  EXPECT_EQ(Players.CurrentPlayer.RoundsPlayed, 2);
+  EXPECT_EQ(Players.CurrentPlayer.MinutesToday, 25);
+}
+
+TEST_F(DailyStatsTest, TheCallerWhomTheFullPlayerFileCannotTakeIsNotAdded) {
+  std::string file;
+  for (int32_t n = 0; n < kMaxPlayers; ++n) file += PlayerBytes({n, "P" + std::to_string(n)});
+  Spit(kPlayerFile, file);
+  WriteStatsFile({.LastDay = kToday});
+  door::DoorSession.UserName = "One Too Many";
+  host.QueueKeys(" ");
+  EXPECT_FALSE(StartOfVisit());
+  EXPECT_EQ(Slurp(kPlayerFile).size(), file.size());
+  EXPECT_FALSE(Players.CallerRecorded);
+  EXPECT_NE(Row(7).find("Every place in the game"), std::string::npos);
+  WritePlayer(Players.CurrentPlayer);  // the end of the visit writes nothing
+  StoreMinutesLeft(10);
+  EXPECT_EQ(Slurp(kPlayerFile).size(), file.size());
+
+  door::DoorSession.UserName = "P32766";  // a player already there still plays
+  EXPECT_TRUE(StartOfVisit());
+  EXPECT_EQ(Players.CurrentPlayer.RecordIndex, kMaxPlayers - 1);
+}
+
 }  // namespace
 }  // namespace records

@@ -342,6 +342,100 @@ TEST_F(PlayerFileTest, RecordsAddedByAnotherNodeWhileWaitingForTheLockAreSearche
   }
 }
 
+// ---- Other nodes' writes into the caller's record --------------------------
+
+// The caller's visit changes its record by what it did; what another node
+// did to the same record meanwhile stays.
+class CallerOnTwoNodesTest : public PlayerFileTest {
+ protected:
+  static void StorePlayerOnAnotherNode(const PlayerRecord& record) {
+    std::array<uint8_t, kPlayerRecordSize> bytes;
+    Encode(record, bytes);
+    std::string file = Slurp(kPlayerFile);
+    file.replace(static_cast<size_t>(record.RecordIndex) * 162, 162, reinterpret_cast<const char*>(bytes.data()), 162);
+    Spit(kPlayerFile, file);
+  }
+  CallerOnTwoNodesTest() {
+    WritePlayers({{0, "Ann Other"}, {1, "John Smith", 1000, 400, 3, 10, 20, "09/30/94"}});
+    door::DoorSession.UserName = "John Smith";
+    FindOrAddPlayer();
+    Players.MinutesGiven = 20;  // as the start of the visit gives them
+  }
+  // This node banks a round of `points`.
+  static void BankARound(uint32_t points) {
+    PlayerRecord& player = Players.CurrentPlayer;
+    player.RoundsPlayed += 1;
+    WritePlayer(player);
+    player.TotalScore = AddPoints(player.TotalScore, static_cast<int32_t>(points));
+    player.TodayScore = AddPoints(player.TodayScore, static_cast<int32_t>(points));
+    WritePlayer(player);
+  }
+  PlayerRecord Stored(int position) {
+    PlayerRecord record;
+    ReadPlayer(position, record);
+    return record;
+  }
+};
+
+TEST_F(CallerOnTwoNodesTest, BothNodesRoundsPointsAndMinutesAreKept) {
+  const PlayerFileState otherNode = Players;
+  BankARound(500);
+  StoreMinutesLeft(12);  // 8 of the 20 minutes used here ...
+  const PlayerFileState thisNode = Players;
+  Players = otherNode;
+  BankARound(300);
+  StoreMinutesLeft(15);  // ... and 5 there
+  Players = thisNode;
+  BankARound(200);
+  const PlayerRecord stored = Stored(2);
+  EXPECT_EQ(stored.RoundsPlayed, 3 + 3);
+  EXPECT_EQ(stored.TotalScore.Value(), 1000 + 500 + 300 + 200);
+  EXPECT_EQ(stored.TodayScore.Value(), 400 + 500 + 300 + 200);
+  EXPECT_EQ(stored.MinutesToday, 20 - 8 - 5);
+  EXPECT_EQ(Players.CurrentPlayer.TotalScore.Value(), 2000);  // what is stored, seen here
+  EXPECT_EQ(PlayerFile().size(), 2u * 162);
+}
+
+TEST_F(CallerOnTwoNodesTest, ABonusPaidMeanwhileStays) {
+  PlayerRecord paid = Stored(2);  // the day change of another node
+  paid.TotalScore = AddPoints(paid.TotalScore, 5000);
+  StorePlayerOnAnotherNode(paid);
+  BankARound(500);
+  EXPECT_EQ(Stored(2).TotalScore.Value(), 1000 + 5000 + 500);
+  EXPECT_EQ(Stored(2).TodayScore.Value(), 400 + 500);
+}
+
+// Another node rolled the month over: the file holds the new month's
+// players. The caller's changes go into the caller's record there, found
+// by name or added at the end, never at the old position.
+TEST_F(CallerOnTwoNodesTest, AfterAnotherNodesRolloverTheChangesGoToTheNewMonthsRecord) {
+  struct Case {
+    const char* What;
+    std::vector<StoredPlayer> NewMonth;
+    int32_t ExpectedIndex;
+  };
+  const Case cases[] = {
+      {"the caller not there yet", {{0, "Someone New", 0, 0, 0, 10, 30, "10/01/94"}}, 1},
+      {"the caller there already", {{0, "Someone New"}, {1, "JOHN SMITH", 0, 0, 1, 10, 30, "10/01/94"}}, 1},
+      {"the file emptied", {}, 0},
+  };
+  const PlayerFileState found = Players;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Players = found;
+    WritePlayers(c.NewMonth);
+    BankARound(500);
+    const std::string file = PlayerFile();
+    ASSERT_EQ(file.size(), static_cast<size_t>(c.ExpectedIndex + 1) * 162);
+    const PlayerRecord stored = Stored(c.ExpectedIndex + 1);
+    EXPECT_TRUE(SameName(stored.Name.Text(), "John Smith"));
+    EXPECT_EQ(stored.TotalScore.Value(), 500);
+    EXPECT_EQ(Players.CurrentPlayer.RecordIndex, c.ExpectedIndex);
+    const auto before = static_cast<size_t>(c.ExpectedIndex) * 162;
+    EXPECT_EQ(file.substr(0, before), PlayerFileBytes(c.NewMonth).substr(0, before));
+  }
+}
+
 TEST(SameName, FirstThirtyCharactersLettersInEitherCase) {
   const std::string thirty = "Abcdefghij Klmnopqrst Uvwxyz 1";
   struct Case {
