@@ -196,8 +196,8 @@ bool CheckDailyQuota() {
 // Against the day's high as stored: another node's higher score of the day
 // stays.
 void RecordDailyHigh() {
-  const PlayerRecord& player = Players.CurrentPlayer;
-  UpdateStats([&player](DailyStats& stats) {
+  UpdateStats([](DailyStats& stats) {
+    const PlayerRecord& player = Players.CurrentPlayer;
     if (player.TodayScore.Value() < stats.TodayHighScore.Value()) return;
     stats.TodayHighScore = player.TodayScore;
     stats.TodayHighName.Assign(player.Name.Text());
