@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
+
+#include "door/host/cp437.h"
 
 namespace support {
 
@@ -19,9 +23,25 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
+// The controls a door means on the caller's line; every other byte is a
+// glyph of code page 437.
+bool MeantAsControl(uint8_t byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13 || byte == 27; }
+
+std::string CallerBytesAsUtf8(std::string_view cp437) {
+  std::string utf8;
+  for (char c : cp437) {
+    if (MeantAsControl(static_cast<uint8_t>(c))) {
+      utf8.push_back(c);
+    } else {
+      door::AppendCp437AsUtf8(utf8, static_cast<uint8_t>(c));
+    }
+  }
+  return utf8;
+}
+
 }  // namespace
 
-PtyDoor::PtyDoor(const std::filesystem::path& dir, std::vector<std::string> args) {
+PtyDoor::PtyDoor(const std::filesystem::path& dir, std::vector<std::string> args, PtyScreen screen) : kind_(screen) {
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kColumns;
@@ -61,28 +81,46 @@ int PtyDoor::WaitForAny(const std::vector<std::string>& texts, int ms) {
     for (size_t i = 0; i < texts.size(); ++i) {
       if (screen.find(texts[i]) != std::string::npos) return static_cast<int>(i);
     }
-    if (Clock::now() >= until) return -1;
+    if (closed_ || Clock::now() >= until) return -1;
     Pump(50);
   }
 }
 
 bool PtyDoor::WaitForOutput(const std::string& text, int ms) {
   auto until = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < until) {
+  for (;;) {
     if (ScreenText().find(text) != std::string::npos || raw_.find(text) != std::string::npos) return true;
+    if (closed_ || Clock::now() >= until) return false;
     Pump(50);
   }
-  return false;
+}
+
+bool PtyDoor::WaitForWritten(const std::string& text, size_t from, int ms) {
+  auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (from <= raw_.size() && raw_.find(text, from) != std::string::npos) return true;
+    if (closed_ || Clock::now() >= until) return false;
+    Pump(50);
+  }
 }
 
 void PtyDoor::Pump(int ms) {
+  if (closed_) return;
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, ms) <= 0) return;
   char buf[4096];
   ssize_t n = read(master_, buf, sizeof buf);
-  if (n <= 0) return;
+  if (n <= 0) {
+    closed_ = true;  // the last one holding the other side is gone (EIO)
+    return;
+  }
   raw_.append(buf, static_cast<size_t>(n));
-  vterm_input_write(vt_, buf, static_cast<size_t>(n));
+  if (kind_ == PtyScreen::kCaller) {
+    std::string utf8 = CallerBytesAsUtf8(std::string_view(buf, static_cast<size_t>(n)));
+    vterm_input_write(vt_, utf8.data(), utf8.size());
+  } else {
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+  }
 }
 
 std::string PtyDoor::Row(int row) {
@@ -111,7 +149,11 @@ int PtyDoor::Wait(int ms) {
       Pump(0);
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    Pump(50);
+    if (closed_) {
+      poll(nullptr, 0, 10);  // nothing more to read: only the exit to wait for
+    } else {
+      Pump(50);
+    }
   }
   return -1;
 }

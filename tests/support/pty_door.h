@@ -1,5 +1,7 @@
-// The built program run as a board runs it at the sysop's console: on an
-// 80 x 25 pseudo-terminal, what it draws followed by libvterm.
+// The built program run as a board runs it: on an 80 x 25 pseudo-terminal,
+// what it draws followed by libvterm. The terminal is the sysop's console,
+// or the caller's terminal of a board that hands its doors the caller on
+// standard input and output (configuration line 6 "STDIO").
 #pragma once
 
 #include <sys/types.h>
@@ -12,10 +14,15 @@
 
 namespace support {
 
+// What the door writes on the terminal: UTF-8 on the sysop's console, code
+// page 437 on the caller's terminal. libvterm takes UTF-8 only, so the
+// caller's bytes reach it as the UTF-8 of their glyphs.
+enum class PtyScreen { kConsole, kCaller };
+
 class PtyDoor {
  public:
   // The door started in this directory with these arguments.
-  PtyDoor(const std::filesystem::path& dir, std::vector<std::string> args);
+  PtyDoor(const std::filesystem::path& dir, std::vector<std::string> args, PtyScreen screen = PtyScreen::kConsole);
   // A door still running is killed.
   ~PtyDoor();
   PtyDoor(const PtyDoor&) = delete;
@@ -24,12 +31,16 @@ class PtyDoor {
   void Type(const std::string& keys);
 
   // Follows the screen until one of the texts shows on it; its index, or -1
-  // when the time runs out.
+  // when the time runs out or the door's side of the terminal is closed.
   int WaitForAny(const std::vector<std::string>& texts, int ms);
   bool WaitFor(const std::string& text, int ms) { return WaitForAny({text}, ms) == 0; }
   // Follows the door until the text shows on the screen or anywhere in what
   // it has written so far.
   bool WaitForOutput(const std::string& text, int ms = 5000);
+  // Follows the door until the text is in what it wrote from byte `from` of
+  // Raw() on: a text written after a key, where the screen may still show
+  // the same text from before it.
+  bool WaitForWritten(const std::string& text, size_t from, int ms);
 
   // Takes in what the door wrote within this time, if anything.
   void Pump(int ms);
@@ -50,6 +61,8 @@ class PtyDoor {
   pid_t pid_ = -1;
   int master_ = -1;
   bool exited_ = false;
+  bool closed_ = false;  // the door's side is gone, and all it wrote taken in
+  PtyScreen kind_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string raw_;  // every byte the door wrote
