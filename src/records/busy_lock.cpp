@@ -34,8 +34,9 @@ struct Holding {
   int Depth = 0;       // holds nested inside the outermost one
   uint64_t Hold = 0;   // LockHold() while held
   uint64_t Holds = 0;  // holds taken so far
-  door::FileInfo File;  // the lock file this node created
-  bool LeftBehind = false;  // ... and could not remove
+  std::string Path;          // the lock file this node created, as named on disk
+  door::FileInfo File;       // ... and which file that is
+  bool LeftBehind = false;   // ... and could not remove
 };
 Holding holding;
 
@@ -163,6 +164,7 @@ bool SetBusy() {
     FileError(LastError(), std::string("create ") + kBusyFile);
   }
   FillNewLock(fd, path);
+  holding.Path = path;
   holding.Fd = fd;
   holding.Hold = ++holding.Holds;
   holding.LeftBehind = false;
@@ -177,7 +179,7 @@ void ClearBusy() {
   holding.Depth = 0;
   // Removed before it is closed: the file is never seen without its holder.
   errno = 0;
-  const bool removed = Files().Remove(LockPath()) == 0 || errno == ENOENT;
+  const bool removed = Files().Remove(holding.Path) == 0 || errno == ENOENT;
   const int code = LastError();
   Files().Close(fd);
   if (removed) return;
@@ -215,8 +217,7 @@ void RemoveLeftLock() {
   if (!holding.LeftBehind) return;
   holding.LeftBehind = false;
   door::FileInfo named;
-  const std::string path = LockPath();
-  if (Files().PathInfo(path, named) == 0 && SameFile(named, holding.File)) Files().Remove(path);
+  if (Files().PathInfo(holding.Path, named) == 0 && SameFile(named, holding.File)) Files().Remove(holding.Path);
 }
 
 }  // namespace records

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <span>
 #include <string>
 
 #include "door/door_session.h"
@@ -84,21 +83,20 @@ void NewStatsFile() {
 // The bonus goes into the high scorer's record as stored; only the first
 // record of that name is paid.
 void PayDailyBonus(const std::string& highName) {
-  std::span<const uint8_t> file = HeldPlayerFile();
-  const int32_t index = FindExactNameIn(file, highName);
+  if (highName.empty()) return;
+  // The caller is looked for in the same pass, for the search that follows.
+  const int32_t index = FindInPlayerFile(door::DoorSession.UserName, highName).Named;
   if (index < 0) return;
-  PlayerRecord player = PlayerAt(file, index);
+  PlayerRecord player = ReadPlayerAt(index);
   player.TotalScore = AddPoints(player.TotalScore, kDailyBonus);
   StorePlayer(player);
 }
 
 // The day's high score starts again from nothing on a new day.
-void StartNewDay(const std::string& today) {
-  UpdateStats([&today](DailyStats& stats) {
-    stats.TodayHighName.Assign(kNoOne);
-    stats.LastDay.Assign(today);
-    stats.TodayHighScore = Real6{};
-  });
+void StartNewDay(DailyStats& stats, const std::string& today) {
+  stats.TodayHighName.Assign(kNoOne);
+  stats.LastDay.Assign(today);
+  stats.TodayHighScore = Real6{};
 }
 
 // Only on the caller's first visit of the day as stored: the same caller on
@@ -164,13 +162,16 @@ void DayChange() {
   const std::string today = util::DateText();
   if (Daily.Stats.LastDay.Text() == today) return;
   LockScope hold(kStatsLock);
-  Daily.Stats = StoredStats();
-  if (Daily.Stats.LastDay.Text() == today) return;  // another node changed the day
-  if (!Daily.RolledOver) PayDailyBonus(Daily.Stats.TodayHighName.Text());
+  DailyStats stored = StoredStats();
+  Daily.Stats = stored;
+  if (stored.LastDay.Text() == today) return;  // another node changed the day
+  if (!Daily.RolledOver) PayDailyBonus(stored.TodayHighName.Text());
   // Nobody to pay (no visit reached its end, or the name went with the
   // month): the day still changes, so the scan is not repeated at every
   // visit and no bonus is paid on the day it was earned.
-  StartNewDay(today);
+  StartNewDay(stored, today);
+  WriteStats(stored);
+  Daily.Stats = stored;
 }
 
 bool CheckDailyQuota() {
@@ -214,11 +215,12 @@ void UpdateStats(const std::function<void(DailyStats&)>& change) {
 }
 
 void LoadStats() {
-  if (!quiet::HoldsARecord(kStatsFile, kDailyStatsSize)) {
+  std::array<uint8_t, kDailyStatsSize> bytes{};
+  if (!quiet::ReadRecord(kStatsFile, 0, bytes)) {
     NewStatsFile();
     return;
   }
-  ReadStats(1, Daily.Stats);
+  Decode(bytes, Daily.Stats);
 }
 
 void InitStats() {

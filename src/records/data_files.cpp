@@ -218,8 +218,7 @@ std::string TemporaryName(const std::string& path, std::mt19937& random) {
 }
 
 int CreateTemporary(const std::string& path, std::string& temporary) {
-  std::random_device device;
-  std::mt19937 random(device());
+  static std::mt19937 random{std::random_device{}()};  // seeded once: each node is a process of its own
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     temporary = TemporaryName(path, random);
     errno = 0;

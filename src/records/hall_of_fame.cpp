@@ -89,11 +89,12 @@ bool CloseTheMonth() {
 void ResetHallOfFame() { Hall = HallOfFameState{}; }
 
 void LoadHallOfFame() {
-  if (!quiet::HoldsARecord(kHallOfFameFile, kHallOfFameSize)) {
+  std::array<uint8_t, kHallOfFameSize> bytes{};
+  if (!quiet::ReadRecord(kHallOfFameFile, 0, bytes)) {
     NewHallOfFame();
     return;
   }
-  ReadHallOfFame(1, Hall.Champions);
+  Decode(bytes, Hall.Champions);
 }
 
 // A record the door creates has zero bytes after its texts.

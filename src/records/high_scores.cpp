@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <algorithm>
 #include <span>
 
 #include "records/busy_lock.h"
@@ -18,44 +19,59 @@ using TableBytes = std::array<uint8_t, kHighScoreTableSize>;
 constexpr int kPlaces = 10;
 constexpr size_t kTotalScoreOffset = 35;
 
-// One place while the table is built: a player of the file, or an empty
-// place (index -1), which scores 0.
+// One place while the table is built: a player of the file (its name and
+// score as stored), or an empty place, which scores 0.
 struct Place {
   double Score = 0;
-  int32_t Index = -1;
+  bool Filled = false;
+  std::array<uint8_t, CountedString<30>::kSize> Name{};
+  Real6 Stored;
 };
 
-double TotalScoreAt(std::span<const uint8_t> file, int32_t index) {
-  Real6 score;
-  score.Decode(file.subspan(static_cast<size_t>(index) * kPlayerRecordSize + kTotalScoreOffset).first<6>());
-  return score.Value();
-}
+constexpr size_t kNameOffset = 4;
 
 // Puts a player into the first place whose score is not above theirs,
 // moving that place and the ones below it down; the last place drops out.
 // A tie therefore goes above the score already there, and players of 0 go
 // ahead of the empty places.
-void Enter(std::array<Place, kPlaces>& places, double score, int32_t index) {
+void Enter(std::array<Place, kPlaces>& places, PlayerBytesView record) {
+  Real6 stored;
+  stored.Decode(record.subspan<kTotalScoreOffset, 6>());
+  const double score = stored.Value();
   if (places[kPlaces - 1].Score > score) return;
   int k = 0;
   while (places[k].Score > score) ++k;
   for (int j = kPlaces - 1; j > k; --j) places[j] = places[j - 1];
-  places[k] = {score, index};
+  places[k] = {score, true, {}, stored};
+  std::copy_n(record.begin() + kNameOffset, places[k].Name.size(), places[k].Name.begin());
 }
 
-// Every player of the file, in file order, into an empty table.
-HighScoreTable TableOf(std::span<const uint8_t> file) {
+// Every player of the file, in file order, into an empty table, in one pass.
+HighScoreTable BuildTable() {
   std::array<Place, kPlaces> places{};
-  const auto count = static_cast<int32_t>(file.size() / kPlayerRecordSize);
-  for (int32_t index = 0; index < count; ++index) Enter(places, TotalScoreAt(file, index), index);
+  Players.PlayerCount = ScanPlayerFile([&places](int32_t, PlayerBytesView record) {
+    Enter(places, record);
+    return false;
+  });
   InitHighScores();
   HighScoreTable table = TopTen.HighScores;
-  for (int k = 0; k < kPlaces && places[k].Index >= 0; ++k) {
-    const PlayerRecord player = PlayerAt(file, places[k].Index);
-    table.Names[k].Assign(player.Name.Text());
-    table.Scores[k] = player.TotalScore;
+  for (int k = 0; k < kPlaces && places[k].Filled; ++k) {
+    CountedString<30> name;
+    name.Decode(places[k].Name);
+    table.Names[k].Assign(name.Text());
+    table.Scores[k] = places[k].Stored;
   }
   return table;
+}
+
+// The table as the file holds it, when it holds a whole one.
+bool ReadStoredTable(TableBytes& bytes) {
+  RecordFile file(kHighScoreFile, kHighScoreTableSize);
+  if (!file.TryOpen()) return false;
+  const bool whole = file.RecordCount() >= 1;
+  if (whole) file.Read(0, bytes);
+  file.Close();
+  return whole;
 }
 
 // The flag is lowered however the rebuild ends.
@@ -74,14 +90,6 @@ LockPolicy WritePolicy() {
   return policy;
 }
 
-bool HoldsATable() {
-  RecordFile file(kHighScoreFile, kHighScoreTableSize);
-  if (!file.TryOpen()) return false;
-  const bool whole = file.RecordCount() >= 1;
-  file.Close();
-  return whole;
-}
-
 }  // namespace
 
 void ResetHighScores() { TopTen = HighScoreState{}; }
@@ -89,11 +97,12 @@ void ResetHighScores() { TopTen = HighScoreState{}; }
 // A file that is missing or holds no whole table (a torn copy) is made
 // again from the players, as it stood.
 void LoadHighScores() {
-  if (!HoldsATable()) {
+  TableBytes bytes;
+  if (!ReadStoredTable(bytes)) {
     RebuildHighScores();
     return;
   }
-  ReadHighScores(1, TopTen.HighScores);
+  Decode(bytes, TopTen.HighScores);
 }
 
 // A table the door creates has zero bytes after its texts.
@@ -113,11 +122,16 @@ void ReadHighScores(int32_t position, HighScoreTable& table) {
 }
 
 // The file is replaced whole, so a node killed while writing it leaves the
-// old table or the new one.
+// old table or the new one. A table the file holds already is not written
+// again: most visits end with the top ten as it was.
 void WriteHighScores(const HighScoreTable& table) {
   TableBytes bytes;
   Encode(table, bytes);
-  GuardedWrite(WritePolicy(), [&bytes] { ReplaceFile(kHighScoreFile, bytes); });
+  GuardedWrite(WritePolicy(), [&bytes] {
+    TableBytes stored;
+    if (ReadStoredTable(stored) && stored == bytes) return;
+    ReplaceFile(kHighScoreFile, bytes);
+  });
 }
 
 // The table comes out exactly as placing the players one by one with a
@@ -126,9 +140,7 @@ void WriteHighScores(const HighScoreTable& table) {
 void RebuildHighScores() {
   RebuildingFlag rebuilding;
   LockScope hold(WritePolicy());
-  std::span<const uint8_t> file = HeldPlayerFile();
-  Players.PlayerCount = static_cast<int32_t>(file.size() / kPlayerRecordSize);
-  TopTen.HighScores = TableOf(file);
+  TopTen.HighScores = BuildTable();
   WriteHighScores(TopTen.HighScores);
 }
 

@@ -29,27 +29,30 @@ constexpr LockPolicy kPlayerLock{};
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
-int32_t Records(std::span<const uint8_t> file) { return static_cast<int32_t>(file.size() / kPlayerRecordSize); }
-
-std::string_view NameAt(std::span<const uint8_t> file, int32_t index) {
-  const uint8_t* field = file.data() + static_cast<size_t>(index) * kPlayerRecordSize + kNameOffset;
-  const size_t length = std::min<size_t>(field[0], kNameCapacity);
-  return {reinterpret_cast<const char*>(field + 1), length};
-}
-
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int16_t Clamp16(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
 
-// ---- The file as held under the lock ---------------------------------------
+// ---- Passes over the file ---------------------------------------------------
 
-struct HeldFile {
-  uint64_t Hold = 0;  // the hold of the lock it was read under
-  std::vector<uint8_t> Bytes;
+constexpr int32_t kPassRecords = 404;  // 64 KiB a read
+std::array<uint8_t, kPassRecords * kPlayerRecordSize> passBuffer;
+
+// What the last pass of this hold found, and what it looked for.
+struct Finds {
+  uint64_t Hold = 0;
+  std::string Caller;
+  std::string Named;
+  PlayerFileFinds Found;
 };
-HeldFile held;
+Finds finds;
 
-bool HeldIsCurrent() { return held.Hold != 0 && held.Hold == LockHold(); }
+bool FindsAreCurrent() { return finds.Hold != 0 && finds.Hold == LockHold(); }
+
+std::string_view NameAt(PlayerBytesView record) {
+  const size_t length = std::min<size_t>(record[kNameOffset], kNameCapacity);
+  return {reinterpret_cast<const char*>(record.data() + kNameOffset + 1), length};
+}
 
 // The first free name beside the player file for a torn tail: its byte
 // offset, and a number after it when that is taken already.
@@ -83,21 +86,18 @@ void SetAsideTornTail(RecordFile& file, int64_t whole, int64_t size) {
   file.Truncate(whole);
 }
 
-void LoadHeldFile() {
-  held.Hold = LockHold();
-  held.Bytes.clear();
-  RecordFile file(kPlayerFile, kPlayerRecordSize);
+// Opens the file for a pass; false when there is none. Its whole records.
+bool OpenForPass(RecordFile& file, int32_t& count) {
   errno = 0;
   if (!file.TryOpen()) {
-    if (errno == ENOENT) return;  // no players yet
+    if (errno == ENOENT) return false;  // no players yet
     FileError(LastError(), "open " + file.Path());
   }
   const int64_t size = file.Size();
   const int64_t whole = size - size % static_cast<int64_t>(kPlayerRecordSize);
   if (whole != size) SetAsideTornTail(file, whole, size);
-  held.Bytes.resize(static_cast<size_t>(whole));
-  if (file.ReadBytes(0, held.Bytes) != held.Bytes.size()) FileError(100, "read " + file.Path());
-  file.Close();
+  count = static_cast<int32_t>(std::min<int64_t>(whole / static_cast<int64_t>(kPlayerRecordSize), INT32_MAX));
+  return true;
 }
 
 // ---- The caller's record ---------------------------------------------------
@@ -110,11 +110,6 @@ bool IsTheCaller(const PlayerRecord& record) {
 
 // The record at `index` as stored, when the file has one there.
 bool ReadStoredAt(int32_t index, PlayerRecord& record) {
-  if (HeldIsCurrent()) {
-    if (index < 0 || index >= Records(held.Bytes)) return false;
-    record = PlayerAt(held.Bytes, index);
-    return true;
-  }
   RecordFile file(kPlayerFile, kPlayerRecordSize);
   if (!file.TryOpen() || index < 0 || index >= file.RecordCount()) return false;
   PlayerBytes bytes;
@@ -131,10 +126,9 @@ bool ReadCallerAsStored(PlayerRecord& stored) {
   if (ReadStoredAt(Players.StoredPlayer.RecordIndex, stored) && SameName(stored.Name.Text(), CallerName())) {
     return true;
   }
-  std::span<const uint8_t> file = HeldPlayerFile();
-  const int32_t found = FindCallerIn(file, CallerName());
+  const int32_t found = FindInPlayerFile(CallerName()).Caller;
   if (found < 0) return false;
-  stored = PlayerAt(file, found);
+  stored = ReadPlayerAt(found);
   return true;
 }
 
@@ -176,7 +170,7 @@ void ApplyChanges(const PlayerRecord& now, const PlayerRecord& before, PlayerRec
 
 void ResetPlayerFile() {
   Players = PlayerFileState{};
-  held = HeldFile{};
+  finds = Finds{};
 }
 
 void CountPlayers() {
@@ -224,7 +218,7 @@ void UpdateCaller(const std::function<void(PlayerRecord&)>& change) {
   LockScope hold(kPlayerLock);
   PlayerRecord stored;
   if (!ReadCallerAsStored(stored)) {
-    const int32_t count = Records(HeldPlayerFile());
+    const int32_t count = FindInPlayerFile(CallerName()).Count;
     if (count >= kMaxPlayers) {
       Players.CallerRecorded = false;
       return;
@@ -247,12 +241,11 @@ void StoreMinutesLeft(int16_t minutesLeft) {
 
 bool FindOrAddPlayer() {
   LockScope hold(kPlayerLock);
-  std::span<const uint8_t> file = HeldPlayerFile();
-  const int32_t found = FindCallerIn(file, door::DoorSession.UserName);
-  const int32_t count = Records(file);
+  const PlayerFileFinds found = FindInPlayerFile(door::DoorSession.UserName);
+  const int32_t count = found.Count;
   Players.PlayerCount = count;
-  if (found >= 0) {
-    Players.CurrentPlayer = PlayerAt(file, found);
+  if (found.Caller >= 0) {
+    Players.CurrentPlayer = ReadPlayerAt(found.Caller);
   } else if (count >= kMaxPlayers) {
     Players.CallerRecorded = false;
     return false;
@@ -266,31 +259,44 @@ bool FindOrAddPlayer() {
   return true;
 }
 
-std::span<const uint8_t> HeldPlayerFile() {
-  if (!HeldIsCurrent()) LoadHeldFile();
-  return held.Bytes;
-}
-
-int32_t FindCallerIn(std::span<const uint8_t> file, std::string_view caller) {
-  const int32_t count = Records(file);
-  for (int32_t index = 0; index < count; ++index) {
-    if (SameName(NameAt(file, index), caller)) return index;
+int32_t ScanPlayerFile(const std::function<bool(int32_t index, PlayerBytesView record)>& each) {
+  RecordFile file(kPlayerFile, kPlayerRecordSize);
+  int32_t count = 0;
+  if (!OpenForPass(file, count)) return 0;
+  for (int32_t start = 0; start < count; start += kPassRecords) {
+    const auto records = static_cast<size_t>(std::min(kPassRecords, count - start));
+    std::span<uint8_t> block = std::span(passBuffer).first(records * kPlayerRecordSize);
+    if (file.ReadBytes(static_cast<int64_t>(start) * kPlayerRecordSize, block) != block.size()) {
+      FileError(100, "read " + file.Path());
+    }
+    for (size_t slot = 0; slot < records; ++slot) {
+      const PlayerBytesView record = block.subspan(slot * kPlayerRecordSize).first<kPlayerRecordSize>();
+      if (each(start + static_cast<int32_t>(slot), record)) {
+        file.Close();
+        return count;
+      }
+    }
   }
-  return -1;
+  file.Close();
+  return count;
 }
 
-int32_t FindExactNameIn(std::span<const uint8_t> file, std::string_view name) {
-  const int32_t count = Records(file);
-  for (int32_t index = 0; index < count; ++index) {
-    if (NameAt(file, index) == name) return index;
-  }
-  return -1;
+PlayerFileFinds FindInPlayerFile(std::string_view caller, std::string_view name) {
+  if (FindsAreCurrent() && finds.Caller == caller && (name.empty() || finds.Named == name)) return finds.Found;
+  PlayerFileFinds found;
+  found.Count = ScanPlayerFile([&](int32_t index, PlayerBytesView record) {
+    const std::string_view stored = NameAt(record);
+    if (found.Caller < 0 && SameName(stored, caller)) found.Caller = index;
+    if (found.Named < 0 && !name.empty() && stored == name) found.Named = index;
+    return found.Caller >= 0 && (name.empty() || found.Named >= 0);
+  });
+  finds = Finds{LockHold(), std::string(caller), std::string(name), found};
+  return found;
 }
 
-PlayerRecord PlayerAt(std::span<const uint8_t> file, int32_t index) {
+PlayerRecord ReadPlayerAt(int32_t index) {
   PlayerRecord record;
-  Decode(file.subspan(static_cast<size_t>(index) * kPlayerRecordSize).first<kPlayerRecordSize>(), record);
-  record.RecordIndex = index;
+  ReadPlayer(index + 1, record);
   return record;
 }
 
@@ -308,13 +314,10 @@ void StorePlayer(const PlayerRecord& record) {
   }
   file.Write(index, bytes);
   file.Close();
-  if (!HeldIsCurrent()) return;
-  const auto at = static_cast<size_t>(index) * kPlayerRecordSize;
-  if (at + kPlayerRecordSize > held.Bytes.size()) held.Bytes.resize(at + kPlayerRecordSize);
-  std::copy(bytes.begin(), bytes.end(), held.Bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  if (FindsAreCurrent() && index >= finds.Found.Count) finds.Found.Count = index + 1;
 }
 
-void ForgetHeldPlayerFile() { held = HeldFile{}; }
+void ForgetHeldPlayerFile() { finds = Finds{}; }
 
 bool SameName(std::string_view stored, std::string_view caller) {
   stored = stored.substr(0, kNameCapacity);

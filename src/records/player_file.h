@@ -58,25 +58,36 @@ void StoreMinutesLeft(int16_t minutesLeft);
 // nothing is added and CallerRecorded is false.
 bool FindOrAddPlayer();
 
-// ---- The file as held under the lock -------------------------------------
+// ---- Passes over the file under the lock ---------------------------------
 
-// The player file as this node read it under its current hold of the lock:
-// whole records only, read once in large reads and kept up to date by this
-// node's own writes until the hold ends. A torn tail (a length that is not
-// a whole number of records) is first set aside in a file beside it
-// (Zembrit.Dat.<offset>.torn) and cut off. A missing file holds no players.
-// Only while the lock is held.
-std::span<const uint8_t> HeldPlayerFile();
-// The first record of the caller's name (as SameName), or of exactly this
-// name; -1 when there is none.
-int32_t FindCallerIn(std::span<const uint8_t> file, std::string_view caller);
-int32_t FindExactNameIn(std::span<const uint8_t> file, std::string_view name);
-// Record `index` of the held file; its RecordIndex is where it was read.
-PlayerRecord PlayerAt(std::span<const uint8_t> file, int32_t index);
+using PlayerBytesView = std::span<const uint8_t, kPlayerRecordSize>;
+
+// One pass over the player file, in large reads through a buffer of its
+// own: every whole record in file order, with its index, until `each`
+// returns true. A torn tail (a length that is not a whole number of
+// records) is first set aside in a file beside it (Zembrit.Dat.<offset>.torn)
+// and cut off. A missing file holds no players. The number of whole records.
+// Only while this node holds the lock.
+int32_t ScanPlayerFile(const std::function<bool(int32_t index, PlayerBytesView record)>& each);
+
+struct PlayerFileFinds {
+  int32_t Count = 0;   // whole records
+  int32_t Caller = -1;  // the first record of the caller's name (as SameName)
+  int32_t Named = -1;   // the first record of exactly the name asked for
+};
+// What one pass finds. Asked again under the same hold of the lock for the
+// same caller (and the same name, or none), it reads the file no more: the
+// start of a visit finds the caller and yesterday's high scorer in one
+// pass. This node's own writes keep the answer true.
+PlayerFileFinds FindInPlayerFile(std::string_view caller, std::string_view name = {});
+// Record `index` (counting from 0), which the file has; its RecordIndex is
+// where it was read.
+PlayerRecord ReadPlayerAt(int32_t index);
 // Writes a record at its RecordIndex, at most one past the last, while this
-// node holds the lock; the held file follows.
+// node holds the lock.
 void StorePlayer(const PlayerRecord& record);
-// The held file is gone (the monthly rollover removed it).
+// The file is gone (the monthly rollover removed it): what passes found in
+// it is forgotten.
 void ForgetHeldPlayerFile();
 
 // Names match on their first 30 characters, letters in either case.

@@ -1,6 +1,7 @@
 #include "records/real6.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "door/program_end.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr int kBias = 129;
 constexpr int kFractionBits = 39;
+constexpr int kDoubleBias = 1023;
+constexpr int kDoubleFractionBits = 52;
 constexpr uint64_t kSignBit = uint64_t{1} << 39;
 constexpr uint64_t kFractionMask = kSignBit - 1;
 constexpr uint64_t kSignificandLimit = uint64_t{1} << 40;  // one past the largest 40-bit significand
@@ -36,12 +39,16 @@ Real6 FromParts(int exponent, uint64_t significand, bool negative) {
 
 }  // namespace
 
+// The same number laid out as a double: the sign to the top, the exponent
+// moved from its bias to the double's, the 39 fraction bits to the top of
+// the double's 52. Every exponent of a Real6 is a normal double's.
 double Real6::Value() const {
   if (Bytes[0] == 0) return 0.0;
   const uint64_t field = Field(Bytes);
-  const uint64_t significand = kSignBit | (field & kFractionMask);  // the implicit 1 in front
-  const double magnitude = std::ldexp(static_cast<double>(significand), Bytes[0] - kBias - kFractionBits);
-  return (field & kSignBit) != 0 ? -magnitude : magnitude;
+  const auto exponent = static_cast<uint64_t>(Bytes[0] - kBias + kDoubleBias);
+  const uint64_t bits = ((field & kSignBit) << (63 - 39)) | (exponent << kDoubleFractionBits) |
+                        ((field & kFractionMask) << (kDoubleFractionBits - kFractionBits));
+  return std::bit_cast<double>(bits);
 }
 
 Real6 Real6::FromValue(double value) {
