@@ -243,7 +243,10 @@ PlayerRecord Stored(const Board& board, int32_t index) {
   std::vector<uint8_t> file;
   PlainRead(kPlayerFile, file);
   if (file.size() != board.FileBytes()) Fail("the player file changed its size");
-  return PlayerAt(file, index);
+  PlayerRecord record;
+  Decode(std::span<const uint8_t>(file).subspan(static_cast<size_t>(index) * kPlayerRecordSize).first<kPlayerRecordSize>(),
+         record);
+  return record;
 }
 
 // Why the visit just made is not the one to measure; empty when it is.

@@ -22,6 +22,7 @@ constexpr size_t kTotalScoreOffset = 35;
 // One place while the table is built: a player of the file (its name and
 // score as stored), or an empty place, which scores 0.
 struct Place {
+  uint64_t Rank = 0;  // orders as the score does (see RankOf)
   double Score = 0;
   bool Filled = false;
   std::array<uint8_t, CountedString<30>::kSize> Name{};
@@ -29,6 +30,20 @@ struct Place {
 };
 
 constexpr size_t kNameOffset = 4;
+
+// A number that orders as the stored score does, for every score that can
+// enter the table (zero or above), read from the bytes without decoding
+// them: the exponent, then the 40-bit field. A negative score ranks below
+// every place, since an empty one scores 0.
+constexpr uint64_t kNegative = 0;
+uint64_t RankOf(PlayerBytesView record) {
+  const uint8_t* score = record.data() + kTotalScoreOffset;
+  if (score[0] == 0) return 1;  // zero
+  if ((score[5] & 0x80) != 0) return kNegative;
+  uint64_t rank = score[0];
+  for (int i = 5; i >= 1; --i) rank = (rank << 8) | score[i];
+  return rank + 1;
+}
 
 // Puts a player into the first place whose score is not above theirs,
 // moving that place and the ones below it down; the last place drops out.
@@ -38,19 +53,23 @@ void Enter(std::array<Place, kPlaces>& places, PlayerBytesView record) {
   Real6 stored;
   stored.Decode(record.subspan<kTotalScoreOffset, 6>());
   const double score = stored.Value();
-  if (places[kPlaces - 1].Score > score) return;
   int k = 0;
   while (places[k].Score > score) ++k;
   for (int j = kPlaces - 1; j > k; --j) places[j] = places[j - 1];
-  places[k] = {score, true, {}, stored};
+  places[k] = {RankOf(record), score, true, {}, stored};
   std::copy_n(record.begin() + kNameOffset, places[k].Name.size(), places[k].Name.begin());
 }
 
 // Every player of the file, in file order, into an empty table, in one pass.
 HighScoreTable BuildTable() {
   std::array<Place, kPlaces> places{};
-  Players.PlayerCount = ScanPlayerFile([&places](int32_t, PlayerBytesView record) {
-    Enter(places, record);
+  for (Place& place : places) place.Rank = 1;  // an empty place scores 0
+  Players.PlayerCount = ScanPlayerFile([&places](int32_t, std::span<const uint8_t> block) {
+    for (size_t slot = 0; slot < block.size() / kPlayerRecordSize; ++slot) {
+      const PlayerBytesView record = RecordInBlock(block, slot);
+      // Most players stay below the last place: told by their bytes alone.
+      if (RankOf(record) >= places[kPlaces - 1].Rank) Enter(places, record);
+    }
     return false;
   });
   InitHighScores();

@@ -47,6 +47,17 @@ struct Finds {
 };
 Finds finds;
 
+// Most stored names differ from the caller's in length or first letter:
+// told apart at once, before the whole names are compared.
+struct NameSought {
+  explicit NameSought(std::string_view name) : Length(name.size()), First(name.empty() ? 0 : Upper(name[0])) {}
+  bool MayBe(std::string_view stored) const {
+    return stored.size() == Length && (Length == 0 || Upper(stored[0]) == First);
+  }
+  size_t Length;
+  char First;
+};
+
 bool FindsAreCurrent() { return finds.Hold != 0 && finds.Hold == LockHold(); }
 
 std::string_view NameAt(PlayerBytesView record) {
@@ -259,7 +270,7 @@ bool FindOrAddPlayer() {
   return true;
 }
 
-int32_t ScanPlayerFile(const std::function<bool(int32_t index, PlayerBytesView record)>& each) {
+int32_t ScanPlayerFile(const std::function<bool(int32_t first, std::span<const uint8_t> block)>& each) {
   RecordFile file(kPlayerFile, kPlayerRecordSize);
   int32_t count = 0;
   if (!OpenForPass(file, count)) return 0;
@@ -269,13 +280,7 @@ int32_t ScanPlayerFile(const std::function<bool(int32_t index, PlayerBytesView r
     if (file.ReadBytes(static_cast<int64_t>(start) * kPlayerRecordSize, block) != block.size()) {
       FileError(100, "read " + file.Path());
     }
-    for (size_t slot = 0; slot < records; ++slot) {
-      const PlayerBytesView record = block.subspan(slot * kPlayerRecordSize).first<kPlayerRecordSize>();
-      if (each(start + static_cast<int32_t>(slot), record)) {
-        file.Close();
-        return count;
-      }
-    }
+    if (each(start, block)) break;
   }
   file.Close();
   return count;
@@ -284,10 +289,14 @@ int32_t ScanPlayerFile(const std::function<bool(int32_t index, PlayerBytesView r
 PlayerFileFinds FindInPlayerFile(std::string_view caller, std::string_view name) {
   if (FindsAreCurrent() && finds.Caller == caller && (name.empty() || finds.Named == name)) return finds.Found;
   PlayerFileFinds found;
-  found.Count = ScanPlayerFile([&](int32_t index, PlayerBytesView record) {
-    const std::string_view stored = NameAt(record);
-    if (found.Caller < 0 && SameName(stored, caller)) found.Caller = index;
-    if (found.Named < 0 && !name.empty() && stored == name) found.Named = index;
+  const NameSought sought{caller.substr(0, kNameCapacity)};
+  found.Count = ScanPlayerFile([&](int32_t first, std::span<const uint8_t> block) {
+    for (size_t slot = 0; slot < block.size() / kPlayerRecordSize; ++slot) {
+      const std::string_view stored = NameAt(RecordInBlock(block, slot));
+      const int32_t index = first + static_cast<int32_t>(slot);
+      if (found.Caller < 0 && sought.MayBe(stored) && SameName(stored, caller)) found.Caller = index;
+      if (found.Named < 0 && !name.empty() && stored == name) found.Named = index;
+    }
     return found.Caller >= 0 && (name.empty() || found.Named >= 0);
   });
   finds = Finds{LockHold(), std::string(caller), std::string(name), found};

@@ -63,12 +63,16 @@ bool FindOrAddPlayer();
 using PlayerBytesView = std::span<const uint8_t, kPlayerRecordSize>;
 
 // One pass over the player file, in large reads through a buffer of its
-// own: every whole record in file order, with its index, until `each`
-// returns true. A torn tail (a length that is not a whole number of
+// own: the whole records in file order, a block at a time (the index of its
+// first record and its bytes), until `each` returns true. A torn tail (a length that is not a whole number of
 // records) is first set aside in a file beside it (Zembrit.Dat.<offset>.torn)
 // and cut off. A missing file holds no players. The number of whole records.
 // Only while this node holds the lock.
-int32_t ScanPlayerFile(const std::function<bool(int32_t index, PlayerBytesView record)>& each);
+int32_t ScanPlayerFile(const std::function<bool(int32_t first, std::span<const uint8_t> block)>& each);
+// Record `slot` of such a block.
+inline PlayerBytesView RecordInBlock(std::span<const uint8_t> block, size_t slot) {
+  return block.subspan(slot * kPlayerRecordSize).first<kPlayerRecordSize>();
+}
 
 struct PlayerFileFinds {
   int32_t Count = 0;   // whole records
