@@ -160,12 +160,16 @@ bool StartOfVisit() {
 // visit that rolled the month over the day changes too, with no bonus: the
 // month it was earned in is closed, and a day left unchanged would pay
 // this visit's caller on their next visit of the same day.
+//
+// The record is read again here whatever the day in memory says: a visit
+// whose first read of it failed (quietly) would otherwise go on with no
+// settings (no rounds for anybody, the settings menu for everybody) and miss
+// the day change.
 void DayChange() {
   const std::string today = util::DateText();
-  if (Daily.Stats.LastDay.Text() == today) return;
   LockScope hold(kStatsLock);
   Daily.Stats = StoredStats();
-  if (Daily.Stats.LastDay.Text() == today) return;  // another node changed the day
+  if (Daily.Stats.LastDay.Text() == today) return;  // this day already, or another node changed it
   if (!Daily.RolledOver) PayDailyBonus(Daily.Stats.TodayHighName.Text());
   // Nobody to pay (no visit reached its end, or the name went with the
   // month): the day still changes, so the scan is not repeated at every

@@ -74,9 +74,15 @@ LockPolicy WritePolicy() {
   return policy;
 }
 
+// A file that is there but cannot be opened is a run-time error, not a
+// missing table: a rebuild would hide the failure.
 bool HoldsATable() {
   RecordFile file(kHighScoreFile, kHighScoreTableSize);
-  if (!file.TryOpen()) return false;
+  errno = 0;
+  if (!file.TryOpen()) {
+    if (errno == ENOENT) return false;
+    FileError(errno != 0 ? errno : EIO, "open " + file.Path());
+  }
   const bool whole = file.RecordCount() >= 1;
   file.Close();
   return whole;
