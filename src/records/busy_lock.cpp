@@ -180,11 +180,16 @@ void ClearBusy() {
   // Removed before it is closed: the file is never seen without its holder.
   errno = 0;
   const bool removed = Files().Remove(holding.Path) == 0 || errno == ENOENT;
-  const int code = LastError();
-  Files().Close(fd);
-  if (removed) return;
-  holding.LeftBehind = true;
-  FileError(code, std::string("remove ") + kBusyFile);
+  const int removeCode = LastError();
+  errno = 0;
+  const bool closed = Files().Close(fd) == 0;
+  const int closeCode = LastError();
+  if (!removed) {
+    holding.LeftBehind = true;
+    FileError(removeCode, std::string("remove ") + kBusyFile);
+  }
+  // As for every other file, a close that fails is reported.
+  if (!closed) FileError(closeCode, std::string("close ") + kBusyFile);
 }
 
 // Looking at the lock file through another descriptor would let go of the

@@ -29,8 +29,9 @@ bool CheckBusy();
 // the two lines; false when the file already exists (another node holds
 // it). Any other failure is a run-time error.
 bool SetBusy();
-// Lets go of the lock this node holds: the file is removed. A failure to
-// remove it is a run-time error. Holding no lock, it does nothing.
+// Lets go of the lock this node holds: the file is removed and closed. A
+// failure to remove or close it is a run-time error. Holding no lock, it
+// does nothing.
 void ClearBusy();
 // Removes a lock file that was left behind (see above); true when it did.
 // A lock that is not there, or that a live node holds, is left alone.

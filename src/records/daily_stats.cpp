@@ -74,9 +74,11 @@ void NewStatsFile() {
       ReadStats(1, Daily.Stats);
       return;
     }
+    // Made whole in one step: a failure leaves the file as it was.
     InitStats();
-    quiet::CreateEmpty(kStatsFile);
-    WriteStats(Daily.Stats);
+    std::array<uint8_t, kDailyStatsSize> bytes{};
+    Encode(Daily.Stats, bytes);
+    quiet::ReplaceRecord(kStatsFile, bytes);
   });
 }
 
@@ -158,9 +160,13 @@ bool StartOfVisit() {
 // visit that rolled the month over the day changes too, with no bonus: the
 // month it was earned in is closed, and a day left unchanged would pay
 // this visit's caller on their next visit of the same day.
+//
+// The record is read again here whatever the day in memory says: a visit
+// whose first read of it failed (quietly) would otherwise go on with no
+// settings (no rounds for anybody, the settings menu for everybody) and miss
+// the day change.
 void DayChange() {
   const std::string today = util::DateText();
-  if (Daily.Stats.LastDay.Text() == today) return;
   LockScope hold(kStatsLock);
   DailyStats stored = StoredStats();
   Daily.Stats = stored;

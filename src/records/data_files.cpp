@@ -166,15 +166,6 @@ bool HoldsARecord(const char* path, size_t recordSize) {
   }
 }
 
-void CreateEmpty(const char* path) {
-  try {
-    RecordFile file(path, 1);
-    file.Create();
-    file.Close();
-  } catch (const door::RunTimeError&) {
-  }
-}
-
 bool ReadRecord(const char* path, int32_t index, std::span<uint8_t> record) {
   std::vector<uint8_t> bytes(record.size());
   try {
@@ -189,15 +180,22 @@ bool ReadRecord(const char* path, int32_t index, std::span<uint8_t> record) {
   return true;
 }
 
-bool WriteRecord(const char* path, std::span<const uint8_t> record) {
+void ReplaceRecord(const char* path, std::span<const uint8_t> record) {
+  try {
+    ReplaceFile(path, record);
+  } catch (const door::RunTimeError&) {
+  }
+}
+
+int WriteRecord(const char* path, std::span<const uint8_t> record) {
   try {
     RecordFile file(path, record.size());
-    if (!file.TryOpen()) return false;
+    if (!file.TryOpen()) return LastError();
     file.Write(0, record);
     file.Close();
-    return true;
-  } catch (const door::RunTimeError&) {
-    return false;
+    return 0;
+  } catch (const door::RunTimeError& error) {
+    return error.Code;
   }
 }
 

@@ -63,11 +63,14 @@ namespace quiet {
 // False when the file cannot be opened or holds no whole record; a file
 // whose size cannot be told counts as holding one (it is left alone).
 bool HoldsARecord(const char* path, size_t recordSize);
-void CreateEmpty(const char* path);
 // Record `index` into the buffer; false (the buffer unchanged) on a failure.
 bool ReadRecord(const char* path, int32_t index, std::span<uint8_t> record);
-// At index 0, into an existing file; false when it could not be written.
-bool WriteRecord(const char* path, std::span<const uint8_t> record);
+// The file made anew holding this one record, in one step (see
+// ReplaceFile); a failure leaves it as it was.
+void ReplaceRecord(const char* path, std::span<const uint8_t> record);
+// At index 0, into an existing file; the run-time error's code when it could
+// not be written, else 0.
+int WriteRecord(const char* path, std::span<const uint8_t> record);
 }  // namespace quiet
 
 // Replaces a whole file in one step: the bytes go to a new file beside it,

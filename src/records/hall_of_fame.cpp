@@ -1,8 +1,10 @@
 #include "records/hall_of_fame.h"
 
 #include <array>
+#include <cerrno>
 #include <string>
 
+#include "door/host/files.h"
 #include "door/program_end.h"
 #include "records/busy_lock.h"
 #include "records/daily_stats.h"
@@ -32,7 +34,8 @@ constexpr util::NoticeBox kRolloverBox{17, 3, 67, 12, 5, 9, kRolloverLines};
 
 // A file with less than one whole record starts a new hall of fame for this
 // month; taking it for a month change would empty the player file.
-// Another node may have made it meanwhile.
+// Another node may have made it meanwhile. The file is made whole in one
+// step: a failure leaves none, and the next visit tries again.
 void NewHallOfFame() {
   GuardedWrite(kHallLock, [] {
     if (quiet::HoldsARecord(kHallOfFameFile, kHallOfFameSize)) {
@@ -40,8 +43,9 @@ void NewHallOfFame() {
       return;
     }
     InitHallOfFame();
-    quiet::CreateEmpty(kHallOfFameFile);
-    WriteHallOfFame(Hall.Champions);
+    std::array<uint8_t, kHallOfFameSize> bytes{};
+    Encode(Hall.Champions, bytes);
+    quiet::ReplaceRecord(kHallOfFameFile, bytes);
   });
 }
 
@@ -61,16 +65,46 @@ void EnterChampion(HallOfFame& hall) {
   }
 }
 
-bool WriteRecord(const HallOfFame& hall) {
+int WriteRecord(const HallOfFame& hall) {
   std::array<uint8_t, kHallOfFameSize> bytes{};
   Encode(hall, bytes);
   return quiet::WriteRecord(kHallOfFameFile, bytes);
 }
 
+// Where the ending month's players wait while the month is closed.
+std::string AsidePath() { return OnDisk(kPlayerFile) + ".closed"; }
+
+// The ending month's players are moved aside before the month is closed in
+// the hall of fame, so that no failure leaves a closed month with its
+// players in place: a month whose close cannot be written gets them back.
+bool MovePlayersAside() {
+  errno = 0;
+  if (door::TheFiles().Rename(OnDisk(kPlayerFile), AsidePath()) == 0) return true;
+  if (errno == ENOENT) return false;  // nobody played this month
+  FileError(errno != 0 ? errno : EIO, std::string("rename ") + kPlayerFile);
+}
+
+void PutPlayersBack() {
+  errno = 0;
+  if (door::TheFiles().Rename(AsidePath(), OnDisk(kPlayerFile)) != 0) {
+    FileError(errno != 0 ? errno : EIO, std::string("rename ") + kPlayerFile);
+  }
+}
+
+// Whether the file holds this month now: a write whose close failed may
+// have gone in all the same.
+bool StoredAsThisMonth() {
+  HallOfFame stored;
+  ReadHallOfFame(1, stored);
+  return IsThisMonth(stored);
+}
+
 // The month is closed on the record as the file holds it now: false, with
-// that record taken into memory, when another node closed it already, or
-// when the record cannot be written (the month is then closed by a later
-// visit rather than losing its champion while the players are emptied).
+// that record taken into memory, when another node closed it already. A
+// record that cannot be written there is the one failure of the hall of
+// fame that ends the visit: the ending month's players get their file back,
+// and the month is closed by a later visit, since going on would play the
+// new month into the old one.
 bool CloseTheMonth() {
   HallOfFame latest = Hall.Champions;
   ReadHallOfFame(1, latest);
@@ -79,7 +113,13 @@ bool CloseTheMonth() {
   RebuildHighScores();  // the top ten of the month that is ending
   EnterChampion(latest);
   latest.Month.Assign(util::MonthName());
-  if (!WriteRecord(latest)) return false;
+  const bool aside = MovePlayersAside();
+  if (const int code = WriteRecord(latest); code != 0) {
+    if (!StoredAsThisMonth()) {
+      if (aside) PutPlayersBack();
+      FileError(code, std::string("write ") + kHallOfFameFile);
+    }
+  }
   Hall.Champions = latest;
   return true;
 }
@@ -123,11 +163,10 @@ void MonthlyRollover() {
   LockScope hold(kHallLock);
   if (!CloseTheMonth()) return;
   Daily.RolledOver = true;
-  RemoveFile(kHighScoreFile);
-  RemoveFile(kPlayerFile);
   ForgetHeldPlayerFile();
-  LoadHighScores();   // ten empty places
-  FindOrAddPlayer();  // the caller is the new month's first player
+  RemoveFile(AsidePath().c_str());  // one left behind is replaced at the next close
+  RebuildHighScores();  // ten empty places
+  FindOrAddPlayer();    // the caller is the new month's first player
 }
 
 void ShowRolloverNotice() {

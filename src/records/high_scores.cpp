@@ -83,10 +83,16 @@ HighScoreTable BuildTable() {
   return table;
 }
 
-// The table as the file holds it, when it holds a whole one.
+// The table as the file holds it, when it holds a whole one. A file that is
+// there but cannot be opened is a run-time error, not a missing table: a
+// rebuild would hide the failure.
 bool ReadStoredTable(TableBytes& bytes) {
   RecordFile file(kHighScoreFile, kHighScoreTableSize);
-  if (!file.TryOpen()) return false;
+  errno = 0;
+  if (!file.TryOpen()) {
+    if (errno == ENOENT) return false;
+    FileError(errno != 0 ? errno : EIO, "open " + file.Path());
+  }
   const bool whole = file.RecordCount() >= 1;
   if (whole) file.Read(0, bytes);
   file.Close();

@@ -122,7 +122,13 @@ bool IsTheCaller(const PlayerRecord& record) {
 // The record at `index` as stored, when the file has one there.
 bool ReadStoredAt(int32_t index, PlayerRecord& record) {
   RecordFile file(kPlayerFile, kPlayerRecordSize);
-  if (!file.TryOpen() || index < 0 || index >= file.RecordCount()) return false;
+  errno = 0;
+  if (!file.TryOpen()) {
+    // Removed by another node's monthly rollover: the caller is found by name.
+    if (errno == ENOENT) return false;
+    FileError(LastError(), "open " + file.Path());
+  }
+  if (index < 0 || index >= file.RecordCount()) return false;
   PlayerBytes bytes;
   file.Read(index, bytes);
   file.Close();
@@ -186,7 +192,9 @@ void ResetPlayerFile() {
 
 void CountPlayers() {
   RecordFile file(kPlayerFile, kPlayerRecordSize);
+  errno = 0;
   if (!file.TryOpen()) {
+    if (errno != ENOENT) FileError(LastError(), "open " + file.Path());
     Players.PlayerCount = 0;
     return;
   }

@@ -32,7 +32,7 @@ extern PlayerFileState Players;
 
 void ResetPlayerFile();
 
-// PlayerCount := the whole records in the file, 0 when it cannot be opened.
+// PlayerCount := the whole records in the file, 0 when there is none.
 void CountPlayers();
 // Reads record `position` (counting from 1) into the buffer.
 void ReadPlayer(int32_t position, PlayerRecord& record);

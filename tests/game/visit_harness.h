@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "door/status_line.h"
 #include "game/round.h"
 #include "game/visit.h"
+#include "records/busy_lock.h"
 #include "records/daily_stats.h"
 #include "records/data_files.h"
 #include "records/hall_of_fame.h"
@@ -122,7 +124,31 @@ class WatchedHost : public door::SimHost {
 struct VisitEnd {
   bool Returned = false;  // the visit ran to its end; otherwise the door ended it
   int Code = 0;           // the exit code
+  std::optional<door::RunTimeError> Failure;  // the run-time error that ended it, if one did
 };
+
+// The door started on the configuration in the current directory and the
+// visit run, ended as the program ends it: whatever ended it, the exit
+// handler runs once and a lock file this node failed to remove goes.
+inline VisitEnd RunProgram() {
+  VisitEnd end;
+  try {
+    door::DoorStartup({"zembrit.cfg"});
+    game::RunVisit();
+    end.Returned = true;
+  } catch (const door::ProgramExit& exit) {
+    end.Code = exit.Code;
+  } catch (const door::RunTimeError& error) {
+    end.Code = error.Code;
+    end.Failure = error;
+  }
+  try {
+    door::DoorExitHandler();
+  } catch (const door::ProgramExit&) {
+  }
+  records::RemoveLeftLock();
+  return end;
+}
 
 // A scratch installation per test: the configuration names "drop/" as the
 // board's drop-file directory.
@@ -160,18 +186,7 @@ class VisitTest : public ::testing::Test {
       host.QueueKeys(keys);
     }
     minutesAtKeyWait.clear();
-    VisitEnd end;
-    try {
-      door::DoorStartup({"zembrit.cfg"});
-      game::RunVisit();
-      end.Returned = true;
-    } catch (const door::ProgramExit& exit) {
-      end.Code = exit.Code;
-    }
-    try {
-      door::DoorExitHandler();
-    } catch (const door::ProgramExit&) {
-    }
+    VisitEnd end = RunProgram();
     sent = host.Sim().Sent();
     return end;
   }
