@@ -17,7 +17,7 @@ enum class Action : uint8_t {
   kExecute,              // a control of the door's own
   kPrintEscape,          // ESC ESC: the first ESC is shown, the second is pending
   kPrintEscapeAndByte,   // ESC and a byte that starts no sequence: both are shown
-  kCollect,              // a parameter character, held while there is room
+  kCollect,              // a parameter character, held; one past the bounds drops the sequence
   kDispatch,             // the final byte: the sequence is carried out
   kDrop,                 // the sequence is forgotten, its last byte with it
 };
@@ -71,12 +71,21 @@ constexpr std::array kCsiParam = {
     kAnyByte(Action::kDispatch, State::kGround),
 };
 
+// A sequence past the bounds: its remaining parameters and its final byte
+// go unseen.
+constexpr std::array kCsiIgnore = {
+    Transition{'0', '9', Action::kNone, State::kCsiIgnore},
+    Transition{';', ';', Action::kNone, State::kCsiIgnore},
+    kAnyByte(Action::kNone, State::kGround),
+};
+
 template <size_t N>
 constexpr bool EndsWithAnyByte(const std::array<Transition, N>& table) {
   return N > 0 && table[N - 1].First == 0x00 && table[N - 1].Last == 0xFF;
 }
 static_assert(EndsWithAnyByte(kGround) && EndsWithAnyByte(kEscape) &&
-                  EndsWithAnyByte(kCsiEntry) && EndsWithAnyByte(kCsiParam),
+                  EndsWithAnyByte(kCsiEntry) && EndsWithAnyByte(kCsiParam) &&
+                  EndsWithAnyByte(kCsiIgnore),
               "every state must handle every byte");
 
 std::span<const Transition> TableOf(State state) {
@@ -89,6 +98,8 @@ std::span<const Transition> TableOf(State state) {
       return kCsiEntry;
     case State::kCsiParam:
       return kCsiParam;
+    case State::kCsiIgnore:
+      return kCsiIgnore;
   }
   return kGround;
 }
@@ -99,6 +110,13 @@ const Transition& Find(State state, uint8_t byte) {
     if (byte >= row.First && byte <= row.Last) return row;
   }
   return table.back();  // not reached: the last row takes every byte
+}
+
+// The digits of the number the held parameters end in, leading zeros aside.
+size_t SignificantDigits(std::string_view held) {
+  const size_t start = held.find_last_of(';') + 1;  // 0 when there is no ';'
+  const size_t first = held.find_first_not_of('0', start);
+  return first == std::string_view::npos ? 0 : held.size() - first;
 }
 
 }  // namespace
@@ -123,7 +141,7 @@ void AnsiParser::Feed(uint8_t byte, AnsiSink& sink) {
       sink.Print(byte);
       break;
     case Action::kCollect:
-      if (parameters_.size() < kMaxParameters) parameters_.push_back(static_cast<char>(byte));
+      Collect(byte);
       break;
     case Action::kDispatch:
       sink.DispatchCsi(byte, parameters_);
@@ -139,9 +157,17 @@ void AnsiParser::Feed(std::string_view bytes, AnsiSink& sink) {
   for (char c : bytes) Feed(static_cast<uint8_t>(c), sink);
 }
 
+void AnsiParser::Collect(uint8_t byte) {
+  parameters_.push_back(static_cast<char>(byte));
+  if (parameters_.size() <= kMaxParameters && SignificantDigits(parameters_) <= kMaxDigits) return;
+  parameters_.clear();
+  state_ = State::kCsiIgnore;
+}
+
 size_t AnsiParser::PendingLength() const {
   switch (state_) {
     case State::kGround:
+    case State::kCsiIgnore:
       return 0;
     case State::kEscape:
       return 1;

@@ -29,15 +29,22 @@ class AnsiSink {
 
 class AnsiParser {
  public:
-  // The four states, by how much of a sequence is pending: nothing, ESC,
-  // ESC [, ESC [ and at least one parameter character.
-  enum class State : uint8_t { kGround, kEscape, kCsiEntry, kCsiParam };
+  // The states, by how much of a sequence is pending: nothing, ESC, ESC [,
+  // ESC [ and at least one parameter character; and the rest of a sequence
+  // that is being dropped.
+  enum class State : uint8_t { kGround, kEscape, kCsiEntry, kCsiParam, kCsiIgnore };
 
-  // A pending sequence holds at most this many characters, ESC and '['
-  // included; parameter characters beyond it are dropped while the
-  // sequence goes on.
+  // A pending sequence holds at most kMaxPending characters, ESC and '['
+  // included, and a number at most kMaxDigits digits, leading zeros aside
+  // (more than any row, column, count or colour means). A parameter
+  // character past either bound drops the whole sequence, its final byte
+  // with it, and the screen stays as it was: a sequence cut to fit would be
+  // carried out as another one, where a number cut short can put the cursor
+  // inside the window that the number sent leaves it outside of, and a
+  // colour list cut short sets other colours.
   static constexpr size_t kMaxPending = 255;
   static constexpr size_t kMaxParameters = kMaxPending - 2;
+  static constexpr size_t kMaxDigits = 4;
 
   void Feed(uint8_t byte, AnsiSink& sink);
   void Feed(std::string_view bytes, AnsiSink& sink);
@@ -46,13 +53,15 @@ class AnsiParser {
   // The parameter characters held so far.
   std::string_view Parameters() const { return parameters_; }
   // How many characters of a sequence are pending: 0, 1, 2 or 2 and the
-  // parameters held.
+  // parameters held; 0 while a sequence is being dropped.
   size_t PendingLength() const;
 
   // Back to normal text, with nothing pending.
   void Reset();
 
  private:
+  void Collect(uint8_t byte);
+
   std::string parameters_;
   State state_ = State::kGround;
 };

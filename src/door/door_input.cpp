@@ -1,6 +1,7 @@
 #include "door/door_input.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "door/chat.h"
 #include "door/door_output.h"
@@ -51,35 +52,40 @@ void IdleStep(IdleWatch& watch) {
   EndIfStopRequested();
 }
 
-int16_t AddMinutes(int16_t limit, int minutes) {
-  return static_cast<int16_t>(std::clamp(limit + minutes, -32768, 32767));
+// F6 and F7: the caller's time changes, held inside the field.
+template <int Minutes>
+void AddMinutes() {
+  const int limit = std::clamp(DoorSession.TimeLimit + Minutes, -32768, 32767);
+  DoorSession.TimeLimit = static_cast<int16_t>(limit);
+  DrawStatusLine(false);
 }
 
+[[noreturn]] void QuitDoor() { throw ProgramExit{0}; }
+
+void OpenChat() {
+  if (!Chat.InChat) SysopChat();
+}
+
+void SwapStatusHelp() {
+  StatusLine.StatusHelpMode = !StatusLine.StatusHelpMode;
+  DrawStatusLine(true);
+}
+
+// The sysop's hot keys by their scan codes (the reminder Home shows is the
+// status line's own); any other extended key does nothing.
+struct HotKey {
+  uint8_t ScanCode;
+  void (*Action)();
+};
+
+constexpr HotKey kHotKeys[] = {
+    {kScanAltD, DosShell}, {kScanF6, AddMinutes<-5>}, {kScanF7, AddMinutes<5>},
+    {kScanF9, QuitDoor},   {kScanF10, OpenChat},      {kScanHome, SwapStatusHelp},
+};
+
 void HandleExtendedKey(uint8_t code) {
-  switch (code) {
-    case kScanAltD:
-      DosShell();
-      break;
-    case kScanF6:
-      DoorSession.TimeLimit = AddMinutes(DoorSession.TimeLimit, -5);
-      DrawStatusLine(false);
-      break;
-    case kScanF7:
-      DoorSession.TimeLimit = AddMinutes(DoorSession.TimeLimit, 5);
-      DrawStatusLine(false);
-      break;
-    case kScanF9:
-      throw ProgramExit{0};
-    case kScanF10:
-      if (!Chat.InChat) SysopChat();
-      break;
-    case kScanHome:
-      StatusLine.StatusHelpMode = !StatusLine.StatusHelpMode;
-      DrawStatusLine(true);
-      break;
-    default:
-      break;
-  }
+  const auto* key = std::ranges::find(kHotKeys, code, &HotKey::ScanCode);
+  if (key != std::end(kHotKeys)) key->Action();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "door/door_output.h"
 
 #include "door/door_session.h"
+#include "door/host/colour_order.h"
 #include "door/host/host.h"
 #include "door/local_ansi.h"
 #include "door/serial_port.h"
@@ -10,9 +11,7 @@ namespace door {
 
 namespace {
 
-// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to
-// the ANSI colour digit.
-constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+char AnsiDigit(int pcColour) { return static_cast<char>('0' + AnsiColour(pcColour)); }
 
 bool CallerOnLine() { return DoorSession.BaudRate != 0; }
 
@@ -29,9 +28,9 @@ std::string AnsiColorCode(uint8_t attribute) {
   if (attribute & 0x80) code += ";5";
   if (attribute & 0x08) code += ";1";
   code += ";3";
-  code += kAnsiDigit[attribute & 0x07];
+  code += AnsiDigit(attribute);
   code += ";4";
-  code += kAnsiDigit[(attribute >> 4) & 0x07];
+  code += AnsiDigit(attribute >> 4);
   code += 'm';
   return code;
 }

@@ -19,9 +19,9 @@ struct TakenNumber {
   std::string_view Rest;
 };
 
-// Numbers stop growing here instead of wrapping: a held number moves the
-// cursor far outside the window, where the move is ignored, while a wrapped
-// one could land inside it.
+// Numbers stop growing here instead of wrapping. The parser drops a
+// sequence with a longer number (ansi_parser.h), so only text given to
+// TakeNumber directly is ever held.
 inline constexpr int kNumberCap = 9999;
 
 TakenNumber TakeNumber(std::string_view text);

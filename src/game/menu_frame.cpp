@@ -1,10 +1,12 @@
 #include "game/menu_frame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "door/door_output.h"
+#include "door/host/host.h"
 #include "util/console.h"
 #include "util/frame_painter.h"
 
@@ -36,7 +38,7 @@ void PutLabel(util::CellRow& row, int column, std::string_view text) {
   if (room > 0) row.PutText(column, text.substr(0, static_cast<size_t>(room)), kLabel);
 }
 
-void PutItem(util::CellRow& row, const MenuItem& item) {
+void PutItem(util::CellRow& row, const MenuRow& item) {
   if (item.Key == 0) {
     PutLabel(row, kDividerColumn, item.Label);
     return;
@@ -46,7 +48,18 @@ void PutItem(util::CellRow& row, const MenuItem& item) {
   PutLabel(row, kLabelColumn, item.Label);
 }
 
-util::CellRow ScreenRow(const MenuScreen& screen, int screenRow) {
+// The rows with a label, one a line of the item box, in table order.
+using Items = std::vector<const MenuRow*>;
+
+Items ShownItems(std::span<const MenuRow> rows) {
+  Items items;
+  for (const MenuRow& row : rows) {
+    if (!row.Label.empty()) items.push_back(&row);
+  }
+  return items;
+}
+
+util::CellRow ScreenRow(const MenuScreen& screen, const Items& items, int screenRow) {
   if (screenRow == 1) return util::BarRow(kLeft, kRight, util::kLowerHalf);
   if (screenRow == screen.BottomBarRow) return util::BarRow(kLeft, kRight, util::kUpperHalf);
   const util::PanelBox boxes[] = {{kPanelLeft, screen.ItemBoxTop, kPanelRight, screen.ItemBoxBottom},
@@ -57,19 +70,29 @@ util::CellRow ScreenRow(const MenuScreen& screen, int screenRow) {
     util::PutShadow(row, box, screenRow);
   }
   const int item = screenRow - screen.ItemBoxTop - 1;
-  if (item >= 0 && screenRow < screen.ItemBoxBottom && static_cast<size_t>(item) < screen.Items.size()) {
-    PutItem(row, screen.Items[static_cast<size_t>(item)]);
+  if (item >= 0 && screenRow < screen.ItemBoxBottom && static_cast<size_t>(item) < items.size()) {
+    PutItem(row, *items[static_cast<size_t>(item)]);
   }
   if (screenRow == screen.PromptRow) row.Put(kPromptMarkColumn, kPromptMark, util::kLightEdge);
   return row;
 }
 
 std::string ScreenText(const MenuScreen& screen) {
+  const Items items = ShownItems(screen.Rows);
   std::vector<util::CellRow> rows;
   for (int screenRow = 1; screenRow <= screen.BottomBarRow; ++screenRow) {
-    rows.push_back(ScreenRow(screen, screenRow));
+    rows.push_back(ScreenRow(screen, items, screenRow));
   }
   return util::AnsiRows(rows, util::RowColours::kCarried);
+}
+
+// The keys of the rows that have one.
+std::string KeysOf(std::span<const MenuRow> rows) {
+  std::string keys;
+  for (const MenuRow& row : rows) {
+    if (row.Key != 0) keys += row.Key;
+  }
+  return keys;
 }
 
 }  // namespace
@@ -78,6 +101,26 @@ void DrawMenuScreen(const MenuScreen& screen) {
   util::ClearScreen();
   door::DoorWrite(ScreenText(screen));
   door::DoorGotoXY(kPromptColumn, static_cast<int16_t>(screen.PromptRow));
+}
+
+void EchoChoice(std::string_view word) {
+  util::SayLn(word);
+  door::TheHost().Delay(kEchoDelayMs);
+}
+
+void RunMenu(const MenuScreen& screen) {
+  const std::string keys = KeysOf(screen.Rows);
+  for (;;) {
+    DrawMenuScreen(screen);
+    door::DoorSetColor(15, 3);
+    char key = 0;
+    util::GetChoice(keys, &key);
+    // Every key taken came from a row, so the search finds it.
+    const MenuRow& row = *std::ranges::find(screen.Rows, key, &MenuRow::Key);
+    if (!row.Echo.empty()) EchoChoice(row.Echo);
+    if (row.Action != nullptr) row.Action();
+    if (row.EndsMenu) return;
+  }
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "game/menus.h"
 
-#include <span>
+#include <array>
 #include <string_view>
 
 #include "door/door_output.h"
@@ -20,82 +20,47 @@ namespace game {
 
 namespace {
 
-constexpr int kEchoDelayMs = 250;
-
 // ". ─ ───════─── ─ ." in code page 437: \xC4 is ─, \xCD is ═.
 constexpr std::string_view kDivider = ". \xC4 \xC4\xC4\xC4\xCD\xCD\xCD\xCD\xC4\xC4\xC4 \xC4 .";
-
-constexpr MenuItem kSysopMainItems[] = {
-    {'P', "Play Zembrit"}, {'H', "HighScores"}, {'I', "Instructions"},
-    {'S', "Sysop Menu"},   {'Y', "Your Info"},  {'Q', "Quit Zembrit"},
-};
-constexpr MenuItem kPlainMainItems[] = {
-    {'P', "Play Zembrit"}, {'H', "HighScores"}, {'I', "Instructions"},
-    {0, kDivider},         {'Y', "Your Info"},  {'Q', "Quit Zembrit"},
-};
-constexpr MenuItem kClosingItems[] = {
-    {'H', "HighScores"}, {'Y', "Your Info"}, {'Q', "Quit to BBS"},
-};
-
-constexpr MenuScreen kSysopMainScreen{kSysopMainItems, 4, 11, 15, 19};
-constexpr MenuScreen kPlainMainScreen{kPlainMainItems, 4, 11, 15, 19};
-constexpr MenuScreen kClosingScreen{kClosingItems, 4, 8, 12, 16};
 
 void ShowScores() {
   records::ShowHighScores();
   records::ShowMonthlyChamps();
 }
 
-// What a key of a menu does: its echo word, then its action (if any); a
-// key that ends the menu ends it after the action.
-struct Choice {
-  char Key;
-  std::string_view Echo;
-  void (*Action)();
-  bool EndsMenu;
+constexpr MenuRow kSysopMainRows[] = {
+    {'P', "Play Zembrit", "Play", PlayLoop, true},
+    {'H', "HighScores", "HighScores", ShowScores, false},
+    {'I', "Instructions", "Instrucs.", util::ShowHelp, false},
+    {'S', "Sysop Menu", "Sysop", SysopMenu, false},
+    {'Y', "Your Info", "Your Info", records::ShowYourInfo, false},
+    {'Q', "Quit Zembrit", "Quit", nullptr, true},
+    {'?', "", "Redraw", nullptr, false},
 };
 
-constexpr Choice kMainChoices[] = {
-    {'P', "Play", PlayLoop, true},
-    {'H', "HighScores", ShowScores, false},
-    {'I', "Instrucs.", util::ShowHelp, false},
-    {'S', "Sysop", SysopMenu, false},
-    {'Y', "Your Info", records::ShowYourInfo, false},
-    {'?', "Redraw", nullptr, false},
-    {'Q', "Quit", nullptr, true},
-};
-constexpr std::string_view kSysopMainKeys = "PHIQYS?";
-constexpr std::string_view kPlainMainKeys = "PYHIQ?";
-
-constexpr Choice kClosingChoices[] = {
-    {'H', "HighScores", ShowScores, false},
-    {'Y', "Your Info", records::ShowYourInfo, false},
-    {'Q', "Quit", nullptr, true},
-    {'?', "Menu", nullptr, false},
-};
-constexpr std::string_view kClosingKeys = "HQY?";
-
-// Every allowed key has its choice, so the search always finds one.
-const Choice& ChoiceFor(std::span<const Choice> choices, char key) {
-  for (const Choice& choice : choices) {
-    if (choice.Key == key) return choice;
+// Without sysop access the settings row is the divider line, and S is no key.
+constexpr auto kPlainMainRows = [] {
+  auto rows = std::to_array(kSysopMainRows);
+  for (MenuRow& row : rows) {
+    if (row.Key == 'S') row = {0, kDivider, "", nullptr, false};
   }
-  return choices.back();
-}
+  return rows;
+}();
 
-void RunMenu(void (*draw)(), std::string_view allowed, std::span<const Choice> choices) {
-  for (;;) {
-    draw();
-    door::DoorSetColor(15, 3);
-    char key = 0;
-    util::GetChoice(allowed, &key);
-    const Choice& choice = ChoiceFor(choices, key);
-    util::SayLn(choice.Echo);
-    door::TheHost().Delay(kEchoDelayMs);
-    if (choice.Action != nullptr) choice.Action();
-    if (choice.EndsMenu) return;
-  }
-}
+constexpr MenuRow kClosingRows[] = {
+    {'H', "HighScores", "HighScores", ShowScores, false},
+    {'Y', "Your Info", "Your Info", records::ShowYourInfo, false},
+    {'Q', "Quit to BBS", "Quit", nullptr, true},
+    {'?', "", "Menu", nullptr, false},
+};
+
+static_assert(KeysCanBeChosen(kSysopMainRows) && KeysCanBeChosen(kClosingRows));
+
+constexpr MenuScreen kSysopMainScreen{kSysopMainRows, 4, 11, 15, 19};
+constexpr MenuScreen kPlainMainScreen{kPlainMainRows, 4, 11, 15, 19};
+constexpr MenuScreen kClosingScreen{kClosingRows, 4, 8, 12, 16};
+
+const MenuScreen& MainScreen() { return records::Daily.SysopAccess ? kSysopMainScreen : kPlainMainScreen; }
 
 struct PromptPiece {
   int16_t Foreground;
@@ -131,11 +96,9 @@ bool OutOfRounds() {
 
 }  // namespace
 
-void ShowMainMenu() { DrawMenuScreen(records::Daily.SysopAccess ? kSysopMainScreen : kPlainMainScreen); }
+void ShowMainMenu() { DrawMenuScreen(MainScreen()); }
 
-void MainMenu() {
-  RunMenu(ShowMainMenu, records::Daily.SysopAccess ? kSysopMainKeys : kPlainMainKeys, kMainChoices);
-}
+void MainMenu() { RunMenu(MainScreen()); }
 
 void PlayLoop() {
   DrawBoard();
@@ -160,7 +123,7 @@ void PlayLoop() {
 void DrawClosingMenu() { DrawMenuScreen(kClosingScreen); }
 
 void ClosingMenu() {
-  RunMenu(DrawClosingMenu, kClosingKeys, kClosingChoices);
+  RunMenu(kClosingScreen);
   records::WritePlayer(records::Players.CurrentPlayer);
 }
 

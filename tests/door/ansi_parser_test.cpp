@@ -77,6 +77,11 @@ const Transcript kTranscripts[] = {
     {"ESC ends the parameters and is consumed", "\x1b[1\x1b[2J", "{<1b> 1}[2J",
      State::kGround},
     {"a control ends the parameters", "\x1b[12\r", "{<0d> 12}", State::kGround},
+    {"four digits are held, leading zeros aside", "\x1b[9999;0001234A", "{A 9999;0001234}",
+     State::kGround},
+    {"a fifth digit drops the sequence and its final", "\x1b[1;10000mx", "x", State::kGround},
+    {"a dropped sequence waits for its final", "\x1b[12345;6", "", State::kCsiIgnore},
+    {"ESC ends a dropped sequence and is consumed", "\x1b[99999\x1b[2J", "[2J", State::kGround},
 };
 
 // A transcript's name as a test name: letters and digits, the rest '_'.
@@ -136,6 +141,7 @@ const StateEntry kStates[] = {
     {State::kEscape, "\x1b"},
     {State::kCsiEntry, "\x1b["},
     {State::kCsiParam, "\x1b[7"},
+    {State::kCsiIgnore, "\x1b[12345"},
 };
 
 bool IsDigit(int b) { return b >= '0' && b <= '9'; }
@@ -165,6 +171,9 @@ Step ExpectedStep(State from, int b, const std::string& shown, const std::string
     case State::kCsiParam:
       if (IsDigit(b) || b == ';') return {State::kCsiParam, ""};
       return {State::kGround, "{" + shown + " 7}"};
+    case State::kCsiIgnore:
+      if (IsDigit(b) || b == ';') return {State::kCsiIgnore, ""};
+      return {State::kGround, ""};
   }
   return {State::kGround, ""};
 }
@@ -202,31 +211,39 @@ TEST(AnsiParser, EveryStateHandlesEveryByte) {
   }
 }
 
+// Parameters past the pending length drop the sequence: nothing is
+// dispatched, its final byte included, and what follows is text again.
 TEST(AnsiParser, ParametersAreBoundedByThePendingLength) {
   AnsiParser parser;
   RecordingSink sink;
   std::string parameters;
   for (int i = 0; i < 5000; ++i) parameters += (i % 3 == 2) ? ";" : "9";
   parser.Feed("\x1b[", sink);
-  for (char c : parameters) {
-    parser.Feed(static_cast<uint8_t>(c), sink);
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    parser.Feed(static_cast<uint8_t>(parameters[i]), sink);
     ASSERT_LE(parser.PendingLength(), AnsiParser::kMaxPending);
-    ASSERT_EQ(parser.CurrentState(), State::kCsiParam);
+    const bool held = i < AnsiParser::kMaxParameters;
+    ASSERT_EQ(parser.CurrentState(), held ? State::kCsiParam : State::kCsiIgnore) << i;
+    if (i + 1 == AnsiParser::kMaxParameters) {
+      ASSERT_EQ(parser.PendingLength(), 255u);  // a full sequence
+    }
   }
-  EXPECT_EQ(parser.PendingLength(), 255u);
-  parser.Feed('m', sink);
-  EXPECT_EQ(sink.lastParameters, parameters.substr(0, 253));
+  EXPECT_EQ(parser.PendingLength(), 0u);
+  parser.Feed("mx", sink);
+  EXPECT_EQ(sink.events, "x");
   EXPECT_EQ(parser.CurrentState(), State::kGround);
   EXPECT_EQ(parser.PendingLength(), 0u);
 }
 
-TEST(AnsiParser, ACharacterPastTheBoundIsDroppedAndTheSequenceGoesOn) {
+TEST(AnsiParser, ACharacterPastTheBoundDropsTheSequence) {
   AnsiParser parser;
   RecordingSink sink;
+  parser.Feed("\x1b[" + std::string(252, '0') + "1H", sink);
+  EXPECT_EQ(sink.lastParameters, std::string(252, '0') + "1");  // a full sequence still counts
+  sink.events.clear();
   parser.Feed("\x1b[" + std::string(252, '0') + "12H", sink);
-  EXPECT_EQ(sink.lastParameters, std::string(252, '0') + "1");
   parser.Feed("x", sink);
-  EXPECT_EQ(sink.events.back(), 'x');
+  EXPECT_EQ(sink.events, "x");
 }
 
 TEST(AnsiParser, ResetForgetsAPendingSequence) {

@@ -70,9 +70,9 @@ const Transcript kTranscripts[] = {
     {"a move past the top does nothing", "\x1b[3;4H\x1b[5A", {}, 4, 3, 0x07},
     {"a move past the right does nothing", "\x1b[3;78H\x1b[3C", {}, 78, 3, 0x07},
     {"a move of 0 stays", "\x1b[3;3H\x1b[0A\x1b[0D", {}, 3, 3, 0x07},
-    {"a huge count is held, not wrapped", "\x1b[5;1H\x1b[4294967300A", {}, 1, 5, 0x07},
-    {"a huge row is held, not wrapped", "\x1b[3;3H\x1b[4294967297;1H", {}, 3, 3, 0x07},
-    {"a huge column is held, not wrapped", "\x1b[3;3H\x1b[2;4294967297H", {}, 3, 3, 0x07},
+    {"a huge count drops the move", "\x1b[5;1H\x1b[4294967300A", {}, 1, 5, 0x07},
+    {"a huge row drops the move", "\x1b[3;3H\x1b[4294967297;1H", {}, 3, 3, 0x07},
+    {"a huge column drops the move", "\x1b[3;3H\x1b[2;4294967297H", {}, 3, 3, 0x07},
     {"K clears to the end of the row", "abcdef\x1b[1;3H\x1b[K", {{1, "ab"}}, 3, 1, 0x07},
     {"ESC[0K does nothing", "abcdef\x1b[1;3H\x1b[0K", {{1, "abcdef"}}, 3, 1, 0x07},
     {"save and restore", "\x1b[5;10H\x1b[s\x1b[20;1H\x1b[u", {}, 10, 5, 0x07},
@@ -103,8 +103,12 @@ const Transcript kTranscripts[] = {
     {"ESC [ ESC drops the sequence", "\x1b[\x1b[1m", {{1, "[1m"}}, 4, 1, 0x07},
     {"ESC ends a parameter sequence", "\x1b[2\x1b[1mx", {{1, "[1mx"}}, 5, 1, 0x07},
     {"a full sequence still counts", "ab\x1b[" + kBoundary + "2J", {}, 1, 1, 0x07},
-    {"a digit past the bound is dropped", "ab\x1b[" + kBoundary + "02J", {{1, "ab"}}, 3, 1,
+    {"a digit past the bound drops the sequence", "ab\x1b[" + kBoundary + "02J", {{1, "ab"}}, 3, 1,
      0x07},
+    {"a row cut short by the bound would be inside the window",
+     "\x1b[5;5H\x1b[" + kBoundary.substr(1) + "100;1Hx", {{5, "    x"}}, 6, 5, 0x07},
+    {"a huge number among colours drops them all", "\x1b[0;1;33;44m\x1b[1;99999;31m", {}, 1, 1,
+     0x1E},
 };
 
 struct Replayed {
@@ -273,7 +277,7 @@ TEST(LocalAnsi, LongParameterStringsAreBounded) {
     ASSERT_LE(ansi.Parser().PendingLength(), AnsiParser::kMaxPending);
   }
   ansi.Write(screen, "mx");
-  EXPECT_EQ(screen.Attr(), 0x1C);  // every held 31 made the foreground red
+  EXPECT_EQ(screen.Attr(), 0x1E);  // the sequence was dropped, its final with it
   EXPECT_EQ(Trimmed(screen.RowText(1)), "x");
 }
 

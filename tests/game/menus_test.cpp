@@ -360,5 +360,28 @@ TEST_F(MenusTest, ClosingMenuReturnsToItselfUntilQ) {
   EXPECT_EQ(StoredPlayer().TodayScore.Value(), 1234);  // written as it leaves
 }
 
+// --- The menu tables --------------------------------------------------------
+
+// Keys are read in upper case, so a small letter could never be chosen, and
+// a key in two rows would reach only the first of them.
+TEST(MenuRows, KeysCanBeChosen) {
+  struct Case {
+    const char* Name;
+    std::vector<MenuRow> Rows;
+    bool Fine;
+  };
+  const Case cases[] = {
+      {"letters, a sign and two text lines",
+       {{'P', "Play", "", nullptr, true},
+        {'?', "", "", nullptr, false},
+        {0, "--", "", nullptr, false},
+        {0, "==", "", nullptr, false}},
+       true},
+      {"a small letter", {{'p', "Play", "", nullptr, true}}, false},
+      {"a key twice", {{'Q', "Quit", "", nullptr, true}, {'Q', "Quit", "", nullptr, true}}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeysCanBeChosen(c.Rows), c.Fine) << c.Name;
+}
+
 }  // namespace
 }  // namespace game

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "door/host/colour_order.h"
 #include "door/host/cp437.h"
 
 namespace door {
 
 namespace {
-
-// PC colour numbers (blue is 1, red is 4) to ANSI ones (red is 1, blue is 4).
-constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int Foreground(uint8_t attr) { return attr & 0x0F; }
 int Background(uint8_t attr) { return (attr >> 4) & 0x07; }
@@ -19,10 +17,10 @@ bool Blinks(uint8_t attr) { return (attr & 0x80) != 0; }
 // draw on shows as the bright half of the 16 colours (bold does not, on all).
 std::string ForegroundCode(int fg) {
   int base = (fg & 0x08) != 0 ? 90 : 30;
-  return std::to_string(base + kAnsiColour[static_cast<size_t>(fg & 0x07)]);
+  return std::to_string(base + AnsiColour(fg));
 }
 
-std::string BackgroundCode(int bg) { return std::to_string(40 + kAnsiColour[static_cast<size_t>(bg)]); }
+std::string BackgroundCode(int bg) { return std::to_string(40 + AnsiColour(bg)); }
 
 void AppendParameter(std::string& params, const std::string& code) {
   if (!params.empty()) params.push_back(';');
