@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "door/host/files.h"
-#include "records/data_report.h"
+#include "tools/data_tool.h"
 
 namespace {
 
@@ -16,5 +16,5 @@ bool WritableByThisUser(const std::filesystem::path& path) { return door::TheFil
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return records::RunDataTool(args, std::cout, std::cerr, WritableByThisUser);
+  return tools::RunDataTool(args, std::cout, std::cerr, WritableByThisUser);
 }

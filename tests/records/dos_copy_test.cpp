@@ -13,12 +13,13 @@
 #include "game/visit.h"
 #include "records/busy_lock.h"
 #include "records/data_files.h"
-#include "records/data_report.h"
+#include "records/installation.h"
 #include "records/player_file.h"
 #include "support/door_fixture.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 #include "support/stored_records.h"
+#include "tools/data_tool.h"
 
 namespace records {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(DosCopyTest, ALockLeftInCapitalsIsSeenAndCleared) {
 // The sysop's tool, as it runs in the game's directory.
 std::string Shown(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  int code = RunDataTool(args, out, err, [](const fs::path&) { return true; });
+  int code = tools::RunDataTool(args, out, err, [](const fs::path&) { return true; });
   EXPECT_EQ(code, 0) << err.str();
   return out.str();
 }

@@ -1,17 +1,14 @@
-// The sysop's view of an installation's data directory: every record shown
-// as text or JSON, and a check that lists what is inconsistent in the files.
-// It only reads: files are opened read-only, nothing is created, the busy
-// lock is neither taken nor looked at. A directory copied from a DOS
-// installation works as it is: the directory and its files are found as the
-// game finds them (records::OnDisk), so both read the same entries.
+// An installation's data directory as the sysop's tool reads it: the data
+// directory and the data files, found as the game finds them
+// (records::OnDisk) so that both read the same entries, and every record in
+// them. A directory copied from a DOS installation works as it is. It only
+// reads: files are opened read-only, nothing is created, the busy lock is
+// neither taken nor looked at.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -59,23 +56,8 @@ struct DataError {
   std::string Message;
 };
 
-// Whether the user running the tool may write to an entry, which the game,
-// run by the same user, must. The tool asks the system; tests answer for it.
-using WriteTest = std::function<bool(const std::filesystem::path&)>;
-
 // Reads every data file below directory/data; throws DataError. A data
 // directory or data file that is not what it should be is noted, not read.
 InstallationData ReadInstallation(const std::filesystem::path& directory);
-
-std::string ShowText(const InstallationData& data);
-std::string ShowJson(const InstallationData& data);
-// One line of text for every inconsistency, and for everything that would
-// end a visit in a run-time error or lose records; none when all is well.
-std::vector<std::string> CheckInstallation(const InstallationData& data, const WriteTest& writable);
-
-// The whole tool: args without the program's name. Returns the exit code:
-// 0 done (check: nothing found), 1 check found something, 2 a usage error or
-// data that could not be read.
-int RunDataTool(std::span<const std::string> args, std::ostream& out, std::ostream& err, const WriteTest& writable);
 
 }  // namespace records
