@@ -26,7 +26,8 @@
 #include "records/bulletin.h"
 #include "records/busy_lock.h"
 #include "records/data_files.h"
-#include "records/data_report.h"
+#include "records/installation.h"
+#include "records/installation_check.h"
 #include "support/faulty_files.h"
 
 namespace game::harness {
