@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "door/configuration.h"
 #include "door/door_startup.h"
 #include "door/host/posix_lines.h"
 #include "door/program_end.h"
@@ -28,14 +27,18 @@ void RunExitHandler() {
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   // Standard input and output are the sysop's keyboard and screen, unless
-  // the caller is on them; the console falls back to standard error.
-  std::unique_ptr<door::PosixHost> host = door::MakeHostForCaller(door::CallerOnStandardIo(words));
+  // the caller is on them; the console falls back to standard error. The
+  // configuration says which, so it is read first (and reported on once the
+  // host is there).
+  const door::ConfigurationFile configuration = door::ReadConfigurationFile(words);
+  std::unique_ptr<door::PosixHost> host =
+      door::MakeHostForCaller(door::CallerOnStandardIo(words, configuration));
   door::UseHost(*host);
 
   int code = 0;
   std::optional<door::RunTimeError> failure;
   try {
-    door::DoorStartup(words);
+    door::DoorStartup(words, configuration);
     game::RunVisit();
   } catch (const door::ProgramExit& end) {
     code = end.Code;

@@ -1,29 +1,39 @@
-// The command line and the door's configuration file: which board wrote the
-// drop file and where it lies, the board's and the sysop's names and the
-// locked port rate. Then either a local logon (the sysop types a name) or
-// the drop-file reader of the board type. Messages go to the local console;
-// an error ends the program (door::ProgramExit{0}). An optional sixth line
-// names the caller's line; a five-line file works as it always did.
+// The door's configuration file: which board wrote the drop file and where
+// it lies, the board's and the sysop's names, the locked port rate and, on
+// an optional sixth line, the caller's line (a five-line file works as it
+// always did). The reader is given the file's bytes and reports nothing:
+// start-up reads the file before the host that would show a message is made
+// (door/startup_files.h reports what is wrong with it).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace door {
 
-// words: the command-line words after the program's name. Word 1 names the
-// configuration file; a word 2 of "/L" (any case) makes a local logon.
-void ReadConfiguration(const std::vector<std::string>& words);
+struct Configuration {
+  std::string BoardType;  // line 1 as written
+  std::string DropPath;   // line 2 as written
+  std::string BoardName;
+  std::string SysopName;
+  int32_t LockedRate = 0;  // line 5: 0 programs the line at the caller's rate
+  std::string CallerLinePath;
+  bool Malformed = false;  // line 5 is not a whole number
+};
+
+// The lines the reader takes; the rest of the file is never read.
+inline constexpr int kConfigurationLines = 6;
+
+Configuration ReadConfiguration(std::string_view bytes);
+
+// A second command-line word of "/L" (any case): a local logon, the sysop
+// typing the caller's name.
+bool LocalLogonAsked(const std::vector<std::string>& words);
 
 // A sixth line that puts the caller on standard input and output: "STDIO"
 // in any case.
 bool NamesStandardIo(std::string_view callerLine);
-
-// The same command line read quietly before start-up, so the host can be
-// made for the caller's line: true when the configuration file names STDIO
-// and no local logon is asked for. Anything wrong gives false; start-up
-// reads the file again and reports it.
-bool CallerOnStandardIo(const std::vector<std::string>& words);
 
 }  // namespace door

@@ -1,6 +1,5 @@
 #include "door/door_startup.h"
 
-#include "door/configuration.h"
 #include "door/console_message.h"
 #include "door/door_output.h"
 #include "door/door_session.h"
@@ -73,16 +72,20 @@ void ShowClosingCredit() {
 
 void ResetDoorStartup() { ExitHandler = ExitHandlerState{}; }
 
-void DoorStartup(const std::vector<std::string>& words) {
+void DoorStartup(const std::vector<std::string>& words, const ConfigurationFile& configuration) {
   MultitaskerKind = DetectMultitasker();
   DoorSession.ConfigLoaded = false;
   ExitHandler.Installed = true;
-  ReadConfiguration(words);
+  TakeConfigurationAndCaller(words, configuration);
   ReadNonstandardIrq(words);
   OpenCallersLine();
   StartTheClock();
   LayOutLocalScreen();
   DrawStatusLine(true);
+}
+
+void DoorStartup(const std::vector<std::string>& words) {
+  DoorStartup(words, ReadConfigurationFile(words));
 }
 
 void DoorExitHandler() {

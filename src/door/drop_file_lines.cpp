@@ -9,7 +9,7 @@ namespace door {
 namespace {
 
 constexpr size_t kMaxLine = 255;
-constexpr int kCtrlZ = 26;
+constexpr char kCtrlZ = 26;
 
 bool IsControl(char c) {
   auto byte = static_cast<unsigned char>(c);
@@ -49,17 +49,17 @@ std::string_view FirstWord(std::string_view text) {
 std::string DropFileLines::NextLine() {
   std::string line;
   while (!ended_) {
-    int c = in_.get();
-    if (c == std::char_traits<char>::eof() || c == kCtrlZ) {
+    if (next_ == bytes_.size() || bytes_[next_] == kCtrlZ) {
       ended_ = true;
       break;
     }
+    char c = bytes_[next_++];
     if (c == '\n') break;
     if (c == '\r') {
-      if (in_.peek() == '\n') in_.get();
+      if (next_ < bytes_.size() && bytes_[next_] == '\n') ++next_;
       break;
     }
-    if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+    if (line.size() < kMaxLine) line.push_back(c);
   }
   return line;
 }
@@ -101,5 +101,23 @@ int16_t DropFileLines::PortFromText() {
 }
 
 bool DropFileLines::Flag(std::string_view word) { return NextLine() == word; }
+
+void LeadingLines::Take(char c) {
+  if (complete_) return;
+  const bool lineEnd = c == '\r' || c == '\n';
+  // A long line's bytes past what DropFileLines keeps of it are passed over.
+  if (lineEnd || c == kCtrlZ || lineLength_ < kMaxLine) bytes_.push_back(c);
+  if (c == kCtrlZ) {
+    complete_ = true;
+  } else if (!lineEnd) {
+    ++lineLength_;
+    afterCr_ = false;
+  } else {
+    if (c == '\r' || !afterCr_) ++ended_;
+    afterCr_ = c == '\r';
+    lineLength_ = 0;
+    complete_ = ended_ >= wanted_;
+  }
+}
 
 }  // namespace door

@@ -1,12 +1,12 @@
 // A board's text drop file (or the door's configuration file) read line by
-// line. Lines end at CR, CR LF or a lone LF; Ctrl-Z ends the file; a line
-// past the end reads as empty. Every line is consumed in one of the ways
-// below. A number that is not one does not stop the reading: it reads as 0
-// and is remembered, and the reader asks Failed() once it is done.
+// line from its bytes. Lines end at CR, CR LF or a lone LF; Ctrl-Z ends the
+// file; a line past the end reads as empty. Every line is consumed in one of
+// the ways below. A number that is not one does not stop the reading: it
+// reads as 0 and is remembered, and the reader asks Failed() once it is done.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <string_view>
 
@@ -18,7 +18,8 @@ std::string_view FirstWord(std::string_view text);
 
 class DropFileLines {
  public:
-  explicit DropFileLines(std::istream& in) : in_(in) {}
+  // The bytes must outlive the reading.
+  explicit DropFileLines(std::string_view bytes) : bytes_(bytes) {}
 
   // The line passed over whatever it holds.
   void Skip();
@@ -48,16 +49,39 @@ class DropFileLines {
   // True when the whole line is the word, exactly and with case.
   bool Flag(std::string_view word);
 
-  // A number word was not a number, or the file could not be read.
-  bool Failed() const { return failed_ || in_.bad(); }
+  // A number word was not a number.
+  bool Failed() const { return failed_; }
 
  private:
   std::string NextLine();
   int32_t ConvertWord(std::string_view word, bool decimals);
 
-  std::istream& in_;
+  std::string_view bytes_;
+  size_t next_ = 0;
   bool ended_ = false;  // end of file or Ctrl-Z seen: every later line is empty
   bool failed_ = false;
+};
+
+// The bytes of a file's first lines that DropFileLines looks at, taken from
+// the file in order: each line's first 255 bytes and its line end, up to
+// Ctrl-Z. Once it holds the lines a reader takes, the rest of the file need
+// not be read, so a file that never ends (a device, a pipe left open) or a
+// line of any length costs no more than those lines.
+class LeadingLines {
+ public:
+  explicit LeadingLines(int lines) : wanted_(lines), complete_(lines <= 0) {}
+
+  void Take(char c);
+  bool Complete() const { return complete_; }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  int wanted_;
+  int ended_ = 0;
+  size_t lineLength_ = 0;
+  bool afterCr_ = false;  // an LF right after a CR ends no other line
+  bool complete_;
+  std::string bytes_;
 };
 
 }  // namespace door

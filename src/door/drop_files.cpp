@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <span>
 
 #include "door/console_message.h"
 #include "door/door_session.h"
@@ -13,12 +11,10 @@
 
 namespace door {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // Where a value read from a drop file goes. The last four wait for the
-// whole file before they land in DoorSession.
+// whole file before they land in the caller's details.
 enum class Field {
   kName,
   kAlias,
@@ -72,10 +68,11 @@ struct TextFormat {
   std::span<const LineRule> Lines;
   const char* ReadingLead;
   const char* ReadingEnd;
-  void (*Finish)(const Pending&);
+  void (*Finish)(const Pending&, DropFileCaller&);
 };
 
 constexpr const char* kReadingLead = "■ ERROR reading from file: ";
+constexpr const char* kUsersFile = "USERS";
 
 // ---- Storing values ------------------------------------------------------
 
@@ -84,109 +81,95 @@ int16_t Clamp16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
-void StoreText(Field into, std::string text, Pending& pending) {
+void StoreText(Field into, std::string text, DropFileCaller& caller, Pending& pending) {
   switch (into) {
-    case Field::kName: DoorSession.UserName = std::move(text); break;
-    case Field::kAlias: DoorSession.UserAlias = std::move(text); break;
-    case Field::kCity: DoorSession.UserCity = std::move(text); break;
-    case Field::kPhone: DoorSession.UserPhone = std::move(text); break;
+    case Field::kName: caller.UserName = std::move(text); break;
+    case Field::kAlias: caller.UserAlias = std::move(text); break;
+    case Field::kCity: caller.UserCity = std::move(text); break;
+    case Field::kPhone: caller.UserPhone = std::move(text); break;
     case Field::kFirstName: pending.FirstName = std::move(text); break;
     case Field::kLastName: pending.LastName = std::move(text); break;
     default: break;
   }
 }
 
-void StoreNumber(Field into, int32_t value, Pending& pending) {
+void StoreNumber(Field into, int32_t value, DropFileCaller& caller, Pending& pending) {
   switch (into) {
-    case Field::kSecurity: DoorSession.SecurityLevel = Clamp16(value); break;
-    case Field::kTime: DoorSession.TimeLimit = Clamp16(value); break;
-    case Field::kPort: DoorSession.ComPort = Clamp16(value); break;
-    case Field::kBaud: DoorSession.BaudRate = value; break;
-    case Field::kNode: DoorSession.NodeNumber = Clamp16(value); break;
+    case Field::kSecurity: caller.SecurityLevel = Clamp16(value); break;
+    case Field::kTime: caller.TimeLimit = Clamp16(value); break;
+    case Field::kPort: caller.ComPort = Clamp16(value); break;
+    case Field::kBaud: caller.BaudRate = value; break;
+    case Field::kNode: caller.NodeNumber = Clamp16(value); break;
     case Field::kSpeedCode: pending.SpeedCode = value; break;
     case Field::kSecondsLeft: pending.SecondsLeft = value; break;
     default: break;
   }
 }
 
-void StoreFlag(Field into, bool on) {
-  if (into == Field::kAnsi) DoorSession.AnsiEnabled = on;
-  if (into == Field::kErrorCorrected && on) DoorSession.ErrorCorrected = true;  // only ever set
+void StoreFlag(Field into, bool on, DropFileCaller& caller) {
+  if (into == Field::kAnsi) caller.AnsiEnabled = on;
+  if (into == Field::kErrorCorrected && on) caller.ErrorCorrected = true;  // only ever set
 }
 
-void ReadLine(const LineRule& rule, DropFileLines& lines, Pending& pending) {
+void ReadLine(const LineRule& rule, DropFileLines& lines, DropFileCaller& caller,
+              Pending& pending) {
   switch (rule.How) {
-    case Reading::kText: StoreText(rule.Into, lines.Text(), pending); break;
-    case Reading::kNumber: StoreNumber(rule.Into, lines.Number(), pending); break;
-    case Reading::kSpeed: StoreNumber(rule.Into, lines.SpeedNumber(), pending); break;
+    case Reading::kText: StoreText(rule.Into, lines.Text(), caller, pending); break;
+    case Reading::kNumber: StoreNumber(rule.Into, lines.Number(), caller, pending); break;
+    case Reading::kSpeed: StoreNumber(rule.Into, lines.SpeedNumber(), caller, pending); break;
     case Reading::kSpeedWithPort:
-      if (DoorSession.ComPort != 0) {
-        StoreNumber(rule.Into, lines.SpeedNumber(), pending);
+      if (caller.ComPort != 0) {
+        StoreNumber(rule.Into, lines.SpeedNumber(), caller, pending);
       } else {
         lines.Skip();
       }
       break;
-    case Reading::kPort: StoreNumber(rule.Into, lines.PortFromText(), pending); break;
-    case Reading::kFlag: StoreFlag(rule.Into, lines.Flag(rule.Word)); break;
-    case Reading::kNotFlag: StoreFlag(rule.Into, !lines.Flag(rule.Word)); break;
+    case Reading::kPort: StoreNumber(rule.Into, lines.PortFromText(), caller, pending); break;
+    case Reading::kFlag: StoreFlag(rule.Into, lines.Flag(rule.Word), caller); break;
+    case Reading::kNotFlag: StoreFlag(rule.Into, !lines.Flag(rule.Word), caller); break;
     case Reading::kCode:
-      StoreNumber(rule.Into, util::WholeNumber(lines.RawText()).value_or(0), pending);
+      StoreNumber(rule.Into, util::WholeNumber(lines.RawText()).value_or(0), caller, pending);
       break;
   }
 }
 
 // ---- Messages ------------------------------------------------------------
 
-// The drop path as the sysop wrote it: an upper-cased path would name
-// another directory here.
-std::string PathShown() { return ConsoleSafe(DoorSession.DropPath); }
-
-[[noreturn]] void NotFound(std::string_view file) {
-  StartupError("■ ERROR: " + PathShown() + std::string(file) + " not found!");
-}
-
-[[noreturn]] void NotOpened(std::string_view file) {
-  StartupError("■ ERROR opening file:  " + PathShown() + std::string(file) + "!");
-}
-
-[[noreturn]] void NotRead(std::string_view lead, std::string_view file, std::string_view end) {
-  StartupError(std::string(lead) + PathShown() + std::string(file) + std::string(end));
-}
-
-fs::path FoundOrNotFound(std::string_view file) {
-  std::optional<fs::path> path = FindDropFile(DoorSession.DropPath + std::string(file));
-  if (!path) NotFound(file);
-  return *path;
+std::string NotRead(std::string_view lead, std::string_view dropPath, std::string_view file,
+                    std::string_view end) {
+  return std::string(lead) + DropFileShown(dropPath, file) + std::string(end);
 }
 
 // ---- The text formats ----------------------------------------------------
 
-void NoFinish(const Pending&) {}
+void NoFinish(const Pending&, DropFileCaller&) {}
 
-void FinishDoorSys(const Pending&) {
-  if (DoorSession.ComPort == 0) DoorSession.BaudRate = 0;
+void FinishDoorSys(const Pending&, DropFileCaller& caller) {
+  if (caller.ComPort == 0) caller.BaudRate = 0;
 }
 
-void FinishDorinfo(const Pending& pending) {
-  DoorSession.UserName = Cut255(pending.FirstName + " " + pending.LastName);
-  DoorSession.UserAlias = DoorSession.UserName;
+void FinishDorinfo(const Pending& pending, DropFileCaller& caller) {
+  caller.UserName = Cut255(pending.FirstName + " " + pending.LastName);
+  caller.UserAlias = caller.UserName;
 }
 
-void FinishCallinfo(const Pending& pending) {
+void FinishCallinfo(const Pending& pending, DropFileCaller& caller) {
   // Speed codes 0-4; 5 is a local caller, and an unknown code leaves 0 too.
   constexpr std::array<int32_t, 6> kSpeeds = {2400, 300, 1200, 9600, 19200, 0};
   if (pending.SpeedCode >= 0 && pending.SpeedCode < static_cast<int32_t>(kSpeeds.size())) {
-    DoorSession.BaudRate = kSpeeds[static_cast<size_t>(pending.SpeedCode)];
+    caller.BaudRate = kSpeeds[static_cast<size_t>(pending.SpeedCode)];
   }
-  DoorSession.UserAlias = DoorSession.UserName;
+  caller.UserAlias = caller.UserName;
 }
 
-void FinishAliasIsName(const Pending&) { DoorSession.UserAlias = DoorSession.UserName; }
+void FinishAliasIsName(const Pending&, DropFileCaller& caller) {
+  caller.UserAlias = caller.UserName;
+}
 
-void FinishChainTxt(const Pending& pending) {
+void FinishChainTxt(const Pending& pending, DropFileCaller& caller) {
   int32_t seconds = pending.SecondsLeft;
   int32_t minutes = seconds / 60 - (seconds % 60 < 0 ? 1 : 0);  // rounded down
-  DoorSession.TimeLimit = Clamp16(minutes);
+  caller.TimeLimit = Clamp16(minutes);
 }
 
 constexpr LineRule kDoorSys[] = {
@@ -256,37 +239,40 @@ constexpr LineRule kTribbsSys[] = {
     {19, Reading::kText, Field::kAlias},
 };
 
-const TextFormat kDoorSysFormat{"DOOR.SYS", kDoorSys, "■ ERROR: Could not read from file: ", "",
-                                FinishDoorSys};
-const TextFormat kDorinfoFormat{"DORINFO1.DEF", kDorinfo, kReadingLead, "", FinishDorinfo};
-const TextFormat kCallinfoFormat{"CALLINFO.BBS", kCallinfo, kReadingLead, "!", FinishCallinfo};
-const TextFormat kSfdoorsFormat{"SFDOORS.DAT", kSfdoors, kReadingLead, "!", FinishAliasIsName};
-const TextFormat kChainTxtFormat{"CHAIN.TXT", kChainTxt, kReadingLead, "!", FinishChainTxt};
-const TextFormat kTribbsSysFormat{"TRIBBS.SYS", kTribbsSys, kReadingLead, "!", NoFinish};
+constexpr TextFormat kDoorSysFormat{"DOOR.SYS", kDoorSys, "■ ERROR: Could not read from file: ",
+                                    "", FinishDoorSys};
+constexpr TextFormat kDorinfoFormat{"DORINFO1.DEF", kDorinfo, kReadingLead, "", FinishDorinfo};
+constexpr TextFormat kCallinfoFormat{"CALLINFO.BBS", kCallinfo, kReadingLead, "!", FinishCallinfo};
+constexpr TextFormat kSfdoorsFormat{"SFDOORS.DAT", kSfdoors, kReadingLead, "!", FinishAliasIsName};
+constexpr TextFormat kChainTxtFormat{"CHAIN.TXT", kChainTxt, kReadingLead, "!", FinishChainTxt};
+constexpr TextFormat kTribbsSysFormat{"TRIBBS.SYS", kTribbsSys, kReadingLead, "!", NoFinish};
 
-void ReadTextFormat(const TextFormat& format) {
-  fs::path path = FoundOrNotFound(format.FileName);
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) NotOpened(format.FileName);
+// The lines a format's reader takes: up to its last rule's.
+constexpr int LinesTaken(const TextFormat& format) { return format.Lines.back().Line; }
 
-  DropFileLines lines(in);
+// Every line is taken before the reading is judged, so the caller's
+// details after an error hold them all.
+DropFileRead ReadTextFormat(const TextFormat& format, const DropFileInput& input,
+                            std::string_view dropPath) {
+  DropFileLines lines(input.File);
+  DropFileRead read;
   Pending pending;
   int next = 1;
   for (const LineRule& rule : format.Lines) {
     for (; next < rule.Line; ++next) lines.Skip();
-    ReadLine(rule, lines, pending);
+    ReadLine(rule, lines, read.Caller, pending);
     ++next;
   }
-  bool failed = lines.Failed();
-  if (in.rdbuf()->close() == nullptr) failed = true;
-  if (failed) NotRead(format.ReadingLead, format.FileName, format.ReadingEnd);
-  format.Finish(pending);
+  if (lines.Failed() || input.ReadFailed) {
+    read.Error = NotRead(format.ReadingLead, dropPath, format.FileName, format.ReadingEnd);
+  } else {
+    format.Finish(pending, read.Caller);
+  }
+  return read;
 }
 
 // ---- PCBOARD.SYS and USERS -----------------------------------------------
 
-constexpr size_t kPcboardSysSize = 128;
-constexpr size_t kUsersRecordSize = 400;
 constexpr size_t kUserRecordNumberAt = 23;
 
 enum class Record { kPcboardSys, kUsers };
@@ -338,102 +324,82 @@ uint16_t Word16At(std::string_view record, size_t offset) {
   return static_cast<uint16_t>(ByteAt(record, offset) | ByteAt(record, offset + 1) << 8);
 }
 
-void ReadBytes(const ByteRule& rule, std::string_view record, Pending& pending) {
+void ReadBytes(const ByteRule& rule, std::string_view record, DropFileCaller& caller) {
   std::string_view bytes = record.substr(rule.Offset, rule.Size);
-  switch (rule.How) {
-    case Bytes::kText: StoreText(rule.Into, FixedText(bytes), pending); break;
-    case Bytes::kNumberText:
-      StoreNumber(rule.Into, util::WholeNumber(FixedText(bytes)).value_or(0), pending);
-      break;
-    case Bytes::kFlag: StoreFlag(rule.Into, bytes[0] == rule.Is); break;
-    case Bytes::kInt16:
-      StoreNumber(rule.Into, static_cast<int16_t>(Word16At(record, rule.Offset)), pending);
-      break;
-    case Bytes::kByte: StoreNumber(rule.Into, ByteAt(record, rule.Offset), pending); break;
-    case Bytes::kDigit: StoreNumber(rule.Into, ByteAt(record, rule.Offset) - '0', pending); break;
-  }
-}
-
-// Record number `index` (from 0) of a file of fixed-size records; a
-// negative index is a move before the start.
-std::string ReadRecord(const fs::path& path, int64_t index, size_t size, std::string_view file) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) NotOpened(file);
-  std::string record(size, '\0');
-  bool read = index >= 0 && in.seekg(index * static_cast<int64_t>(size)) &&
-              in.read(record.data(), static_cast<std::streamsize>(size));
-  if (in.rdbuf()->close() == nullptr) read = false;
-  if (!read) NotRead(kReadingLead, file, "!");
-  return record;
-}
-
-}  // namespace
-
-// ---- The readers ---------------------------------------------------------
-
-void ReadDoorSys() { ReadTextFormat(kDoorSysFormat); }
-void ReadDorinfo() { ReadTextFormat(kDorinfoFormat); }
-void ReadCallinfo() { ReadTextFormat(kCallinfoFormat); }
-void ReadSfdoors() { ReadTextFormat(kSfdoorsFormat); }
-void ReadChainTxt() { ReadTextFormat(kChainTxtFormat); }
-void ReadTribbsSys() { ReadTextFormat(kTribbsSysFormat); }
-
-void ReadPcboard() {
-  fs::path pcboardPath = FoundOrNotFound("PCBOARD.SYS");
-  fs::path usersPath = FoundOrNotFound("USERS");
-  std::string pcboard = ReadRecord(pcboardPath, 0, kPcboardSysSize, "PCBOARD.SYS");
-  int64_t userIndex = int64_t{Word16At(pcboard, kUserRecordNumberAt)} - 1;  // counted from 1
-  std::string user = ReadRecord(usersPath, userIndex, kUsersRecordSize, "USERS");
-
   Pending unused;
-  for (const ByteRule& rule : kPcboard) {
-    ReadBytes(rule, rule.From == Record::kPcboardSys ? pcboard : user, unused);
+  switch (rule.How) {
+    case Bytes::kText: StoreText(rule.Into, FixedText(bytes), caller, unused); break;
+    case Bytes::kNumberText:
+      StoreNumber(rule.Into, util::WholeNumber(FixedText(bytes)).value_or(0), caller, unused);
+      break;
+    case Bytes::kFlag: StoreFlag(rule.Into, bytes[0] == rule.Is, caller); break;
+    case Bytes::kInt16:
+      StoreNumber(rule.Into, static_cast<int16_t>(Word16At(record, rule.Offset)), caller, unused);
+      break;
+    case Bytes::kByte: StoreNumber(rule.Into, ByteAt(record, rule.Offset), caller, unused); break;
+    case Bytes::kDigit:
+      StoreNumber(rule.Into, ByteAt(record, rule.Offset) - '0', caller, unused);
+      break;
   }
-  DoorSession.UserAlias = DoorSession.UserName;
 }
 
-// ---- Finding files -------------------------------------------------------
-
-namespace {
-
-bool IsRegularFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
+// Nothing is taken unless both records are whole.
+DropFileRead ReadPcboard(const DropFileInput& input, std::string_view dropPath) {
+  DropFileRead read;
+  if (input.File.size() < kPcboardSysSize) {
+    read.Error = NotRead(kReadingLead, dropPath, "PCBOARD.SYS", "!");
+  } else if (input.UsersRecord.size() < kUsersRecordSize) {
+    read.Error = NotRead(kReadingLead, dropPath, kUsersFile, "!");
+  } else {
+    for (const ByteRule& rule : kPcboard) {
+      ReadBytes(rule, rule.From == Record::kPcboardSys ? input.File : input.UsersRecord,
+                read.Caller);
+    }
+    read.Caller.UserAlias = read.Caller.UserName;
+  }
+  return read;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
+template <const TextFormat& Format>
+DropFileRead ReadText(const DropFileInput& input, std::string_view dropPath) {
+  return ReadTextFormat(Format, input, dropPath);
 }
+
+template <const TextFormat& Format>
+constexpr DropFormat TextDropFormat(const char* boardType) {
+  return {boardType, Format.FileName, LinesTaken(Format), nullptr, ReadText<Format>};
+}
+
+// Tried in this order; the first whose board type equals the upper-cased
+// configuration line 1 wins.
+constexpr DropFormat kDropFormats[] = {
+    TextDropFormat<kDoorSysFormat>("GAP"),
+    {"PCB", "PCBOARD.SYS", 0, kUsersFile, ReadPcboard},
+    TextDropFormat<kSfdoorsFormat>("SF"),
+    TextDropFormat<kDorinfoFormat>("RBBS"),
+    TextDropFormat<kCallinfoFormat>("WC"),
+    TextDropFormat<kTribbsSysFormat>("TRIBBS"),
+    TextDropFormat<kChainTxtFormat>("WWIV"),
+};
 
 }  // namespace
 
-std::optional<fs::path> FindDropFile(std::string_view name) {
-  std::string slashed(name);
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  fs::path full(slashed);
-  std::string wanted = full.filename().string();
-  if (wanted.empty()) return std::nullopt;
-  if (IsRegularFile(full)) return full;
+std::span<const DropFormat> DropFormats() { return kDropFormats; }
 
-  // Another case of the name; of several, the first in byte order, so the
-  // same directory always gives the same file.
-  fs::path folder = full.parent_path();
-  if (folder.empty()) folder = ".";
-  std::optional<fs::path> found;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const fs::path& candidate = it->path();
-    std::string entry = candidate.filename().string();
-    if (!SameIgnoringCase(entry, wanted) || !IsRegularFile(candidate)) continue;
-    if (!found || entry < found->filename().string()) found = candidate;
+const DropFormat* DropFormatOfBoard(std::string_view boardType) {
+  for (const DropFormat& format : kDropFormats) {
+    if (boardType == format.BoardType) return &format;
   }
-  return found;
+  return nullptr;
 }
 
-bool DropFileExists(std::string_view name) {
-  return !name.empty() && FindDropFile(name).has_value();
+std::string DropFileShown(std::string_view dropPath, std::string_view file) {
+  return ConsoleSafe(dropPath) + std::string(file);
+}
+
+std::optional<int64_t> PcboardUsersIndex(std::string_view pcboardSys) {
+  if (pcboardSys.size() < kPcboardSysSize) return std::nullopt;
+  return int64_t{Word16At(pcboardSys, kUserRecordNumberAt)} - 1;  // counted from 1
 }
 
 void TrimBlanks(std::string& text) {

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <optional>
 #include <random>
 #include <system_error>
 #include <vector>
 
+#include "door/file_names.h"
 #include "door/host/files.h"
 #include "door/program_end.h"
 
@@ -38,41 +38,9 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// The entry of the folder whose name is this part in another case; of
-// several, the first in byte order, so a folder always gives the same one.
-std::optional<std::string> OtherCase(const fs::path& folder, const std::string& part) {
-  std::optional<std::string> found;
-  std::error_code error;
-  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (SameIgnoringCase(name, part) && (!found || name < *found)) found = name;
-  }
-  return found;
-}
-
 }  // namespace
 
-std::string OnDisk(std::string_view path) {
-  fs::path resolved;
-  for (const fs::path& part : fs::path(path)) {
-    fs::path next = resolved / part;
-    if (!Exists(next) && part != "." && part != "..") {
-      if (std::optional<std::string> other = OtherCase(resolved, part.string())) next = resolved / *other;
-    }
-    resolved = next;
-  }
-  return resolved.string();
-}
+std::string OnDisk(std::string_view path) { return door::PathInAnyCase(path); }
 
 RecordFile::RecordFile(const char* path, size_t recordSize) : path_(path), recordSize_(recordSize) {}
 

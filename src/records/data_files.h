@@ -52,9 +52,10 @@ class RecordFile {
 };
 
 // The path as it stands on disk: each part that does not exist as written is
-// matched without regard to case, so a data directory copied from a DOS
-// installation (DATA/ZEMBRIT.DAT) is the same files. Parts that match nothing
-// stay as written, which is where a new file is created.
+// matched without regard to case (door::PathInAnyCase, any entry counting),
+// so a data directory copied from a DOS installation (DATA/ZEMBRIT.DAT) is
+// the same files. Parts that match nothing stay as written, which is where a
+// new file is created.
 std::string OnDisk(std::string_view path);
 
 // The single-record files whose failures are never reported (the stats and

@@ -11,6 +11,7 @@
 #include "door/door_startup.h"
 #include "door/program_end.h"
 #include "door/serial_port.h"
+#include "door/startup_files.h"
 #include "drop_test_support.h"
 #include "support/door_fixture.h"
 #include "support/file_bytes.h"
@@ -41,6 +42,10 @@ class CallerLineSetting : public DoorTest {
   void WriteDorinfo(const std::string& port, const std::string& baud) {
     support::Spit(dir / "DORINFO1.DEF", CrLfLines({"Harbor Lights", "Pat", "Sysop", port, baud, "0", "Ralph",
                                                    "Example", "Springfield, OR", "1", "55", "44"}));
+  }
+  // What the program asks before it makes the host.
+  static bool QuietRead(const std::vector<std::string>& words) {
+    return CallerOnStandardIo(words, ReadConfigurationFile(words));
   }
   // -1 when start-up went through, else the exit code (the exit handler run).
   int Startup(std::vector<std::string> words) {
@@ -98,11 +103,11 @@ TEST_F(CallerLineSetting, TheQuietReadBeforeStartup) {
     WriteConfig("GAP", c.LineSix);
     std::vector<std::string> words = {config};
     words.insert(words.end(), c.MoreWords.begin(), c.MoreWords.end());
-    EXPECT_EQ(CallerOnStandardIo(words), c.OnStandardIo);
+    EXPECT_EQ(QuietRead(words), c.OnStandardIo);
   }
-  EXPECT_FALSE(CallerOnStandardIo({}));
-  EXPECT_FALSE(CallerOnStandardIo({(dir / "missing.cfg").string()}));
-  EXPECT_FALSE(CallerOnStandardIo({dir.string()}));
+  EXPECT_FALSE(QuietRead({}));
+  EXPECT_FALSE(QuietRead({(dir / "missing.cfg").string()}));
+  EXPECT_FALSE(QuietRead({dir.string()}));
   EXPECT_TRUE(host.Console().empty());  // quiet: start-up does the reporting
 }
 

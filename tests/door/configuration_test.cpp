@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "door/door_session.h"
 #include "door/program_end.h"
+#include "door/startup_files.h"
 #include "drop_test_support.h"
 
 namespace door {
@@ -34,8 +36,13 @@ class Configuration : public DropTest {
     return CrLfLines({boardType, folder_.Slashed(), "Harbor BBS", "Pat Sysop", lockedRate});
   }
 
+  // The configuration and the drop file, read and taken as start-up does.
+  static void ReadFiles(const std::vector<std::string>& words) {
+    TakeConfigurationAndCaller(words, ReadConfigurationFile(words));
+  }
+
   std::string EndsWith(const std::vector<std::string>& words) {
-    return ConsoleAtExit([&] { ReadConfiguration(words); });
+    return ConsoleAtExit([&] { ReadFiles(words); });
   }
 };
 
@@ -57,6 +64,29 @@ TEST_F(Configuration, AFileThatCannotBeOpened) {
             ErrorOutput(kMark + "ERROR: Unable to open file '/nowhere/?[2J.cfg'!"));
 }
 
+// What went wrong while start-up read the file is reported once its lines
+// were taken, as when the file was read there and then.
+TEST_F(Configuration, AFileThatCouldNotBeReadOrClosed) {
+  std::string name = WriteConfiguration(FiveLines("GAP"));
+  ConfigurationFile file = ReadConfigurationFile({name});
+  ASSERT_TRUE(file.Opened);
+  file.ReadFailed = true;
+  EXPECT_EQ(ConsoleAtExit([&] { TakeConfigurationAndCaller({name}, file); }),
+            ErrorOutput(kMark + "Error in configuration file '" + name + "'!"));
+  EXPECT_FALSE(DoorSession.ConfigLoaded);
+  EXPECT_EQ(DoorSession.SysopName, "Pat Sysop");
+
+  file.ReadFailed = false;
+  file.CloseError = EIO;
+  try {
+    TakeConfigurationAndCaller({name}, file);
+    ADD_FAILURE() << "no run-time error";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.Code, EIO);
+    EXPECT_EQ(error.What, "closing " + name);
+  }
+}
+
 TEST_F(Configuration, LockedRateIsAStrictWholeNumber) {
   for (const char* line : {"abc", "2700.00", "KB", "19200x"}) {
     SCOPED_TRACE(line);
@@ -74,7 +104,7 @@ TEST_F(Configuration, LockedRateIsAnnouncedAfterTheDropFile) {
     SCOPED_TRACE(line);
     ResetDoorSession();
     folder_.Write("DOOR.SYS", NumberedLines(20, {{10, "Caller"}}));
-    ReadConfiguration({WriteConfiguration(FiveLines("GAP", line))});
+    ReadFiles({WriteConfiguration(FiveLines("GAP", line))});
     EXPECT_EQ(DoorSession.LockedRate, rate);
     EXPECT_EQ(DoorSession.UserName, "Caller");
     EXPECT_EQ(host_.Console(), kMark + "Serial port locked at: " + std::to_string(rate) + "\n");
@@ -82,9 +112,22 @@ TEST_F(Configuration, LockedRateIsAnnouncedAfterTheDropFile) {
   }
 }
 
+// A drop file that cannot be read leaves what was read of it when the door
+// ends, so the exit treats the caller as that file named them.
+TEST_F(Configuration, ADropFileThatCannotBeReadLeavesWhatWasRead) {
+  folder_.Write("DOOR.SYS",
+                NumberedLines(20, {{1, "COM2:"}, {2, "14400"}, {4, "KB"}, {10, "Caller"}}));
+  std::string name = WriteConfiguration(FiveLines("GAP"));
+  EXPECT_EQ(EndsWith({name}), ErrorOutput(kMark + "ERROR: Could not read from file: " +
+                                          folder_.Slashed() + "DOOR.SYS"));
+  EXPECT_EQ(DoorSession.ComPort, 2);
+  EXPECT_EQ(DoorSession.BaudRate, 14400);
+  EXPECT_EQ(DoorSession.UserName, "Caller");
+}
+
 TEST_F(Configuration, ReadsTheFiveLines) {
   folder_.Write("DOOR.SYS", "");
-  ReadConfiguration({WriteConfiguration(FiveLines("GAP"))});
+  ReadFiles({WriteConfiguration(FiveLines("GAP"))});
   EXPECT_TRUE(DoorSession.ConfigLoaded);
   EXPECT_EQ(DoorSession.DropPath, folder_.Slashed());
   EXPECT_EQ(DoorSession.BoardName, "Harbor BBS");
@@ -100,7 +143,7 @@ TEST_F(Configuration, EveryLineEndAndLongLines) {
     folder_.Write("DOOR.SYS", "");
     std::string contents =
         std::string("gap") + end + folder_.Slashed() + end + board + end + "Sysop" + end + "0";
-    ReadConfiguration({WriteConfiguration(contents)});
+    ReadFiles({WriteConfiguration(contents)});
     EXPECT_EQ(DoorSession.BoardName, std::string(255, 'B'));
     EXPECT_EQ(DoorSession.SysopName, "Sysop");
   }
@@ -175,7 +218,7 @@ TEST_F(Configuration, AOneLineFile) {
 
 TEST_F(Configuration, ASecondWordThatIsNoLocalLogonReadsTheDropFile) {
   folder_.Write("DOOR.SYS", NumberedLines(20, {{10, "Caller"}}));
-  ReadConfiguration({WriteConfiguration(FiveLines("GAP")), "5"});
+  ReadFiles({WriteConfiguration(FiveLines("GAP")), "5"});
   EXPECT_EQ(DoorSession.UserName, "Caller");
 }
 
@@ -189,7 +232,7 @@ TEST_F(Configuration, LocalLogonAsksUntilANameIsTyped) {
   host_.QueueConsoleLine("");
   host_.QueueConsoleLine("");
   host_.QueueConsoleLine("Sysop Sam");
-  ReadConfiguration({name, "/l"});
+  ReadFiles({name, "/l"});
   EXPECT_EQ(host_.Console(), kLogon + kPrompt + kPrompt + kPrompt);  // no locked-rate line
   EXPECT_EQ(DoorSession.UserName, "Sysop Sam");
   EXPECT_EQ(DoorSession.DropPath, "drops");  // no separator added, no drop file read
@@ -215,7 +258,7 @@ TEST_F(Configuration, LocalLogonNames) {
   for (const auto& [typed, stored] : cases) {
     ResetDoorSession();
     host_.QueueConsoleLine(typed);
-    ReadConfiguration({WriteConfiguration(FiveLines("GAP")), "/L"});
+    ReadFiles({WriteConfiguration(FiveLines("GAP")), "/L"});
     EXPECT_EQ(DoorSession.UserName, stored);
   }
 }
@@ -247,7 +290,7 @@ TEST_F(Configuration, EveryExampleDropFileReads) {
     std::string name = WriteConfiguration(
         CrLfLines({type, (kExamples / "dropfiles").string() + "/", "Demo BBS", "Demo Sysop", "0"}));
     try {
-      ReadConfiguration({name});
+      ReadFiles({name});
     } catch (const ProgramExit&) {
       ADD_FAILURE() << host_.Console();
     }
@@ -266,7 +309,7 @@ TEST_F(Configuration, TheExampleConfigurationReadsFromItsFolder) {
   fs::path before = fs::current_path();
   fs::current_path(kExamples);
   try {
-    ReadConfiguration({"zembrit.cfg"});
+    ReadFiles({"zembrit.cfg"});
   } catch (const ProgramExit&) {
     ADD_FAILURE() << host_.Console();
   }

@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "door/door_session.h"
 #include "door/drop_files.h"
 #include "door/program_end.h"
+#include "door/startup_files.h"
 #include "drop_test_support.h"
 
 namespace door {
@@ -19,27 +19,13 @@ namespace {
 
 using test::CallerValues;
 using test::DropTest;
+using test::FindFormatOfFile;
 using test::TakenValues;
 using test::TempFolder;
 
 namespace fs = std::filesystem;
 
 const fs::path kCorpus = ZEMBRIT_DROPFILE_CORPUS;
-
-struct Reader {
-  const char* FileName;
-  void (*Read)();
-};
-
-const std::map<std::string, Reader> kReaders = {
-    {"DOOR.SYS", {"DOOR.SYS", ReadDoorSys}},
-    {"DORINFO1.DEF", {"DORINFO1.DEF", ReadDorinfo}},
-    {"CALLINFO.BBS", {"CALLINFO.BBS", ReadCallinfo}},
-    {"SFDOORS.DAT", {"SFDOORS.DAT", ReadSfdoors}},
-    {"CHAIN.TXT", {"CHAIN.TXT", ReadChainTxt}},
-    {"TRIBBS.SYS", {"TRIBBS.SYS", ReadTribbsSys}},
-    {"PCBOARD.SYS", {"PCBOARD.SYS", ReadPcboard}},
-};
 
 // The corpus writes a file's bytes as the characters U+0000 to U+00FF, which
 // JSON holds in UTF-8: one byte below 0x80, two (C2 or C3 first) above.
@@ -75,11 +61,11 @@ TEST_F(DropFileCorpus, EveryFileGivesItsValues) {
 
   for (const auto& [file, entry] : corpus["files"].items()) {
     SCOPED_TRACE(file);
-    auto reader = kReaders.find(entry["format"].get<std::string>());
-    if (reader == kReaders.end()) continue;  // DOOR32.SYS: not a format the door reads
+    const DropFormat* format = FindFormatOfFile(entry["format"].get<std::string>());
+    if (format == nullptr) continue;  // DOOR32.SYS: not a format the door reads
 
     TempFolder folder;
-    fs::copy_file(kCorpus / file, folder.Path() / reader->second.FileName);
+    fs::copy_file(kCorpus / file, folder.Path() / format->FileName);
     if (entry.contains("users")) {
       fs::copy_file(kCorpus / entry["users"].get<std::string>(), folder.Path() / "USERS");
     }
@@ -88,18 +74,19 @@ TEST_F(DropFileCorpus, EveryFileGivesItsValues) {
     host_.ClearConsole();
 
     const nlohmann::json& expected = entry["expected"];
-    if (expected.contains("error")) {
-      EXPECT_THROW(reader->second.Read(), ProgramExit);
-      EXPECT_NE(host_.Console().find("read"), std::string::npos) << host_.Console();
-      continue;
-    }
+    DropFileRead read;
     try {
-      reader->second.Read();
+      read = ReadDropFiles(*format, DoorSession.DropPath);
     } catch (const ProgramExit&) {
       ADD_FAILURE() << host_.Console();
       continue;
     }
-    EXPECT_EQ(TakenValues(), ExpectedValues(expected));
+    if (expected.contains("error")) {
+      EXPECT_NE(read.Error.find("read"), std::string::npos) << read.Error;
+      continue;
+    }
+    EXPECT_EQ(read.Error, "");
+    EXPECT_EQ(TakenValues(read.Caller), ExpectedValues(expected));
   }
 }
 

@@ -4,13 +4,15 @@
 
 #include <climits>
 #include <cstdint>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "door/console_message.h"
 #include "door/door_session.h"
 #include "door/drop_file_lines.h"
 #include "door/program_end.h"
+#include "door/startup_files.h"
 #include "drop_test_support.h"
 
 namespace door {
@@ -20,6 +22,7 @@ using test::CallerValues;
 using test::CrLfLines;
 using test::DropTest;
 using test::ErrorOutput;
+using test::FormatOfFile;
 using test::kMark;
 using test::NumberedLines;
 using test::TakenValues;
@@ -30,8 +33,7 @@ namespace fs = std::filesystem;
 // ---- The line reader -----------------------------------------------------
 
 std::vector<std::string> TextLines(std::string bytes, int count) {
-  std::istringstream in(bytes);
-  DropFileLines lines(in);
+  DropFileLines lines(bytes);
   std::vector<std::string> read;
   for (int i = 0; i < count; ++i) read.push_back(lines.RawText());
   return read;
@@ -60,8 +62,8 @@ TEST(DropFileLines, LongLinesAreCutAndTheRestPassedOver) {
 }
 
 TEST(DropFileLines, TextShowsControlBytesAsQuestionMarks) {
-  std::istringstream in(std::string("Jo\x1b[2Jhn\x7f\t\x01\xe9\0z\r\n", 16));
-  DropFileLines lines(in);
+  std::string bytes("Jo\x1b[2Jhn\x7f\t\x01\xe9\0z\r\n", 16);
+  DropFileLines lines(bytes);
   EXPECT_EQ(lines.Text(), "Jo?[2Jhn???\xe9?z");
   EXPECT_FALSE(lines.Failed());
 }
@@ -98,8 +100,8 @@ TEST(DropFileLines, NumbersTakeTheFirstWord) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.Line);
-    std::istringstream in(std::string(c.Line) + "\r\n");
-    DropFileLines lines(in);
+    std::string bytes = std::string(c.Line) + "\r\n";
+    DropFileLines lines(bytes);
     EXPECT_EQ(lines.Number(), c.Value);
     EXPECT_EQ(lines.Failed(), c.Fails);
   }
@@ -119,16 +121,15 @@ TEST(DropFileLines, SpeedLinesReadWordsThatAreNoNumberAsZero) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.Line);
-    std::istringstream in(std::string(c.Line) + "\r\n");
-    DropFileLines lines(in);
+    std::string bytes = std::string(c.Line) + "\r\n";
+    DropFileLines lines(bytes);
     EXPECT_EQ(lines.SpeedNumber(), c.Value);
     EXPECT_EQ(lines.Failed(), c.Fails);
   }
 }
 
 TEST(DropFileLines, WholeNumbersRefuseDecimals) {
-  std::istringstream in("2700.00\r\n19200\r\n");
-  DropFileLines lines(in);
+  DropFileLines lines("2700.00\r\n19200\r\n");
   EXPECT_EQ(lines.WholeNumber(), 0);
   EXPECT_TRUE(lines.Failed());
   EXPECT_EQ(lines.WholeNumber(), 19200);
@@ -141,20 +142,67 @@ TEST(DropFileLines, PortFromTheFourthCharacter) {
   };
   for (const auto& [line, port] : cases) {
     SCOPED_TRACE(line);
-    std::istringstream in(std::string(line) + "\r\n");
-    DropFileLines lines(in);
+    std::string bytes = std::string(line) + "\r\n";
+    DropFileLines lines(bytes);
     EXPECT_EQ(lines.PortFromText(), port);
   }
 }
 
 TEST(DropFileLines, FlagsCompareTheWholeLineWithCase) {
-  std::istringstream in("GR\r\ngr\r\nGR \r\n GR\r\n");
-  DropFileLines lines(in);
+  DropFileLines lines("GR\r\ngr\r\nGR \r\n GR\r\n");
   EXPECT_TRUE(lines.Flag("GR"));
   EXPECT_FALSE(lines.Flag("GR"));
   EXPECT_FALSE(lines.Flag("GR"));
   EXPECT_FALSE(lines.Flag("GR"));
   EXPECT_FALSE(lines.Flag("GR"));  // past the end
+}
+
+// A reader given only what LeadingLines kept of a file reads its first
+// lines as it would from the whole file.
+TEST(LeadingLines, KeepsWhatTheLineReaderLooksAt) {
+  const std::string longLine(300, 'x');
+  const std::string files[] = {
+      "a\r\nb\r\nc\r\nd\r\n",
+      "a\rb\rc\rd",
+      "a\nb\nc\nd\n",
+      "a\n\rb\r\r\nc\rd",
+      longLine + "\r\n" + longLine + "\nrest\r\n",
+      "a\r\nb\x1a\r\nc\r\n",
+      "\x1a" "a\r\n",
+      "\r\n\r\n\r\n\r\n\r\n\r\n",
+      "a\r",
+      "",
+  };
+  for (const std::string& file : files) {
+    for (int count = 0; count <= 5; ++count) {
+      SCOPED_TRACE(file.substr(0, 20) + " lines " + std::to_string(count));
+      LeadingLines leading(count);
+      for (char c : file) leading.Take(c);
+      EXPECT_EQ(TextLines(leading.Bytes(), count), TextLines(file, count));
+      EXPECT_LE(leading.Bytes().size(), static_cast<size_t>(count) * 257);
+    }
+  }
+}
+
+TEST(LeadingLines, CompleteOnceItHoldsTheLinesOrSeesCtrlZ) {
+  struct Case {
+    const char* Bytes;
+    int Lines;
+    bool Complete;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", 2, true}, {"a\r\nb", 2, false},  {"a\r\n", 2, false}, {"a\r", 1, true},
+      {"a\n\r", 2, true},       {"a\r\n", 1, true},   {"a\x1a", 5, true},  {"", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    LeadingLines leading(c.Lines);
+    for (const char* at = c.Bytes; *at != '\0'; ++at) leading.Take(*at);
+    EXPECT_EQ(leading.Complete(), c.Complete);
+    std::string kept = leading.Bytes();
+    leading.Take('z');  // what comes after is never kept once the lines are there
+    EXPECT_EQ(leading.Bytes() == kept, c.Complete);
+  }
 }
 
 TEST(TrimBlanks, RemovesBlanksOnlyFromBothEnds) {
@@ -172,7 +220,6 @@ TEST(TrimBlanks, RemovesBlanksOnlyFromBothEnds) {
 
 struct TextFormatCase {
   const char* FileName;
-  void (*Read)();
   std::string Contents;
   CallerValues Expected;
 };
@@ -180,7 +227,6 @@ struct TextFormatCase {
 std::vector<TextFormatCase> TypicalFiles() {
   return {
       {"DOOR.SYS",
-       ReadDoorSys,
        NumberedLines(52, {{1, "COM2:"},
                           {2, "14400"},
                           {3, "8"},
@@ -196,7 +242,6 @@ std::vector<TextFormatCase> TypicalFiles() {
                           {38, "Y"}}),
        {"John Caller", "JC", "Tulsa, OK", "918-555-0123", 50, 45, true, 2, 14400, 3, true}},
       {"DORINFO1.DEF",
-       ReadDorinfo,
        NumberedLines(13, {{1, "SOME BBS"},
                           {4, "COM1"},
                           {5, "9600 BAUD,N,8,1"},
@@ -208,7 +253,6 @@ std::vector<TextFormatCase> TypicalFiles() {
                           {12, "30"}}),
        {"JOHN DOE", "JOHN DOE", "TULSA, OK", "", 20, 30, true, 1, 9600, 1, false}},
       {"CALLINFO.BBS",
-       ReadCallinfo,
        NumberedLines(36, {{1, "Dana W"},
                           {2, "3"},
                           {3, "Tucson, AZ"},
@@ -221,7 +265,6 @@ std::vector<TextFormatCase> TypicalFiles() {
                           {35, "2"}}),
        {"Dana W", "Dana W", "Tucson, AZ", "602-555-0110", 30, 87, true, 2, 9600, 2, true}},
       {"SFDOORS.DAT",
-       ReadSfdoors,
        NumberedLines(32, {{1, "12"},
                           {2, "Margaret H"},
                           {5, "14400"},
@@ -234,7 +277,6 @@ std::vector<TextFormatCase> TypicalFiles() {
                           {31, "555"}}),
        {"Margaret H", "Margaret H", "", "", 50, 38, true, 2, 14400, 3, true}},
       {"CHAIN.TXT",
-       ReadChainTxt,
        NumberedLines(31, {{1, "7"},
                           {2, "NIGHT OWL"},
                           {3, "Ralph E"},
@@ -245,7 +287,6 @@ std::vector<TextFormatCase> TypicalFiles() {
                           {21, "1"}}),
        {"Ralph E", "NIGHT OWL", "", "", 55, 45, true, 1, 14400, 1, false}},
       {"TRIBBS.SYS",
-       ReadTribbsSys,
        NumberedLines(19, {{1, "4"},
                           {2, "Sean L"},
                           {4, "200"},
@@ -260,14 +301,34 @@ std::vector<TextFormatCase> TypicalFiles() {
   };
 }
 
+TEST(DropFileCaller, WhatNoLineGivesIsAsAFreshSessionHasIt) {
+  const DropFileCaller caller;
+  const DoorSessionRecord fresh;
+  EXPECT_EQ(TakenValues(caller),
+            (CallerValues{fresh.UserName, fresh.UserAlias, fresh.UserCity, fresh.UserPhone,
+                          fresh.SecurityLevel, fresh.TimeLimit, fresh.AnsiEnabled, fresh.ComPort,
+                          fresh.BaudRate, fresh.NodeNumber, fresh.ErrorCorrected}));
+}
+
 class DropFiles : public DropTest {
  protected:
   DropFiles() { DoorSession.DropPath = folder_.Slashed(); }
 
-  CallerValues ReadFile(void (*read)(), const char* fileName, const std::string& contents) {
+  // The caller's values from the format's files in the drop path, read and
+  // reported as start-up reads and reports them.
+  CallerValues Read(const char* fileName) {
+    DropFileRead read = ReadDropFiles(FormatOfFile(fileName), DoorSession.DropPath);
+    if (!read.Error.empty()) StartupError(read.Error);
+    return TakenValues(read.Caller);
+  }
+
+  std::function<void()> Reading(const char* fileName) {
+    return [this, fileName] { Read(fileName); };
+  }
+
+  CallerValues ReadFile(const char* fileName, const std::string& contents) {
     folder_.Write(fileName, contents);
-    read();
-    return TakenValues();
+    return Read(fileName);
   }
 
   std::string Path() const { return folder_.Slashed(); }
@@ -278,7 +339,7 @@ TEST_F(DropFiles, EachFormatTakesItsLines) {
     SCOPED_TRACE(c.FileName);
     ResetDoorSession();
     DoorSession.DropPath = Path();
-    EXPECT_EQ(ReadFile(c.Read, c.FileName, c.Contents), c.Expected);
+    EXPECT_EQ(ReadFile(c.FileName, c.Contents), c.Expected);
     EXPECT_EQ(host_.Console(), "");
   }
 }
@@ -295,7 +356,7 @@ TEST_F(DropFiles, EachFormatReadsTheSameWithEveryLineEnd) {
       }
       ResetDoorSession();
       DoorSession.DropPath = Path();
-      EXPECT_EQ(ReadFile(c.Read, c.FileName, contents), c.Expected);
+      EXPECT_EQ(ReadFile(c.FileName, contents), c.Expected);
     }
   }
 }
@@ -307,7 +368,7 @@ TEST_F(DropFiles, EveryTruncatedFileStillReads) {
       ResetDoorSession();
       DoorSession.DropPath = Path();
       try {
-        ReadFile(c.Read, c.FileName, c.Contents.substr(0, length));
+        ReadFile(c.FileName, c.Contents.substr(0, length));
       } catch (const ProgramExit&) {
         ADD_FAILURE() << c.FileName << " cut at " << length << ": " << host_.Console();
       }
@@ -317,17 +378,17 @@ TEST_F(DropFiles, EveryTruncatedFileStillReads) {
 
 TEST_F(DropFiles, DoorSysReadsTheSpeedOnlyWithAPort) {
   std::string noPort = NumberedLines(20, {{1, "COM0:"}, {2, "14400"}, {4, "1"}});
-  EXPECT_EQ(ReadFile(ReadDoorSys, "DOOR.SYS", noPort).Baud, 0);
+  EXPECT_EQ(ReadFile("DOOR.SYS", noPort).Baud, 0);
 
   ResetDoorSession();
   DoorSession.DropPath = Path();
   std::string notAWord = NumberedLines(20, {{1, "COM0"}, {2, "garbage"}});
-  EXPECT_EQ(ReadFile(ReadDoorSys, "DOOR.SYS", notAWord).Port, 0);  // line 2 is not read
+  EXPECT_EQ(ReadFile("DOOR.SYS", notAWord).Port, 0);  // line 2 is not read
 
   ResetDoorSession();
   DoorSession.DropPath = Path();
   CallerValues remote =
-      ReadFile(ReadDoorSys, "DOOR.SYS", NumberedLines(20, {{1, "COM2:"}, {2, "14400"}}));
+      ReadFile("DOOR.SYS", NumberedLines(20, {{1, "COM2:"}, {2, "14400"}}));
   EXPECT_EQ(remote.Port, 2);
   EXPECT_EQ(remote.Baud, 14400);
 }
@@ -337,13 +398,13 @@ TEST_F(DropFiles, DoorSysAnsiOnlyForGR) {
     SCOPED_TRACE(line);
     ResetDoorSession();
     DoorSession.DropPath = Path();
-    EXPECT_FALSE(ReadFile(ReadDoorSys, "DOOR.SYS", NumberedLines(20, {{20, line}})).Ansi);
+    EXPECT_FALSE(ReadFile("DOOR.SYS", NumberedLines(20, {{20, line}})).Ansi);
   }
 }
 
 TEST_F(DropFiles, DoorSysEndingAfterTheNameLeavesTheRestEmpty) {
   std::string shortFile = NumberedLines(10, {{1, "COM0:"}, {4, "2"}, {10, "Frank Boyd"}});
-  EXPECT_EQ(ReadFile(ReadDoorSys, "DOOR.SYS", shortFile),
+  EXPECT_EQ(ReadFile("DOOR.SYS", shortFile),
             (CallerValues{"Frank Boyd", "", "", "", 0, 0, false, 0, 0, 2, false}));
   EXPECT_EQ(host_.Console(), "");
 }
@@ -351,14 +412,14 @@ TEST_F(DropFiles, DoorSysEndingAfterTheNameLeavesTheRestEmpty) {
 TEST_F(DropFiles, CtrlZEndsTheFile) {
   std::string file = NumberedLines(12, {{10, "Frank"}, {11, "Town"}}) + "\x1a" +
                      NumberedLines(38, {{15, "99"}, {19, "30"}, {20, "GR"}, {36, "FB"}});
-  EXPECT_EQ(ReadFile(ReadDoorSys, "DOOR.SYS", file),
+  EXPECT_EQ(ReadFile("DOOR.SYS", file),
             (CallerValues{"Frank", "", "Town", "", 0, 0, false, 0, 0, 0, false}));
 }
 
 TEST_F(DropFiles, LongAndControlTextsInCallerFields) {
   std::string file = NumberedLines(
       12, {{10, std::string(300, 'a')}, {11, "Tab\there"}, {12, std::string("\x1b[2J\x7f", 5)}});
-  CallerValues values = ReadFile(ReadDoorSys, "DOOR.SYS", file);
+  CallerValues values = ReadFile("DOOR.SYS", file);
   EXPECT_EQ(values.Name, std::string(255, 'a'));
   EXPECT_EQ(values.City, "Tab?here");
   EXPECT_EQ(values.Phone, "?[2J?");
@@ -367,7 +428,7 @@ TEST_F(DropFiles, LongAndControlTextsInCallerFields) {
 TEST_F(DropFiles, SixteenBitFieldsHoldTheNearestValue) {
   std::string file = NumberedLines(
       20, {{1, "COM1"}, {2, "99999999999"}, {4, "99999"}, {15, "65535"}, {19, "-40000"}});
-  CallerValues values = ReadFile(ReadDoorSys, "DOOR.SYS", file);
+  CallerValues values = ReadFile("DOOR.SYS", file);
   EXPECT_EQ(values.Security, 32767);
   EXPECT_EQ(values.Time, -32768);
   EXPECT_EQ(values.Node, 32767);
@@ -375,40 +436,39 @@ TEST_F(DropFiles, SixteenBitFieldsHoldTheNearestValue) {
 
   ResetDoorSession();
   DoorSession.DropPath = Path();
-  values = ReadFile(ReadSfdoors, "SFDOORS.DAT", NumberedLines(24, {{5, "70000"}, {6, "65535"}}));
+  values = ReadFile("SFDOORS.DAT", NumberedLines(24, {{5, "70000"}, {6, "65535"}}));
   EXPECT_EQ(values.Port, 32767);
   EXPECT_EQ(values.Baud, 70000);
 }
 
 TEST_F(DropFiles, DecimalsAndSpeedWords) {
-  CallerValues values = ReadFile(ReadDoorSys, "DOOR.SYS",
+  CallerValues values = ReadFile("DOOR.SYS",
                                  NumberedLines(20, {{1, "COM1"}, {2, "KB"}, {15, "2700.00"}}));
   EXPECT_EQ(values.Baud, 0);
   EXPECT_EQ(values.Security, 2700);
 
   struct SpeedCase {
     const char* FileName;
-    void (*Read)();
     int Line;
   };
   const SpeedCase speedLines[] = {
-      {"DORINFO1.DEF", ReadDorinfo, 5},
-      {"SFDOORS.DAT", ReadSfdoors, 5},
-      {"CHAIN.TXT", ReadChainTxt, 20},
-      {"TRIBBS.SYS", ReadTribbsSys, 13},
+      {"DORINFO1.DEF", 5},
+      {"SFDOORS.DAT", 5},
+      {"CHAIN.TXT", 20},
+      {"TRIBBS.SYS", 13},
   };
   for (const SpeedCase& c : speedLines) {
     for (const char* word : {"KB", "Local"}) {
       SCOPED_TRACE(std::string(c.FileName) + " " + word);
       ResetDoorSession();
       DoorSession.DropPath = Path();
-      EXPECT_EQ(ReadFile(c.Read, c.FileName, NumberedLines(c.Line, {{c.Line, word}})).Baud, 0);
+      EXPECT_EQ(ReadFile(c.FileName, NumberedLines(c.Line, {{c.Line, word}})).Baud, 0);
     }
   }
 }
 
 TEST_F(DropFiles, DorinfoJoinsTheNames) {
-  CallerValues values = ReadFile(ReadDorinfo, "DORINFO1.DEF",
+  CallerValues values = ReadFile("DORINFO1.DEF",
                                  NumberedLines(12, {{7, "JOHN"}, {8, "DOE"}, {10, "2"}}));
   EXPECT_EQ(values.Name, "JOHN DOE");
   EXPECT_EQ(values.Alias, "JOHN DOE");
@@ -416,13 +476,13 @@ TEST_F(DropFiles, DorinfoJoinsTheNames) {
 
   ResetDoorSession();
   DoorSession.DropPath = Path();
-  values = ReadFile(ReadDorinfo, "DORINFO1.DEF", NumberedLines(12, {{7, "anubis"}, {10, "1"}}));
+  values = ReadFile("DORINFO1.DEF", NumberedLines(12, {{7, "anubis"}, {10, "1"}}));
   EXPECT_EQ(values.Name, "anubis ");
   EXPECT_TRUE(values.Ansi);
 
   ResetDoorSession();
   DoorSession.DropPath = Path();
-  values = ReadFile(ReadDorinfo, "DORINFO1.DEF",
+  values = ReadFile("DORINFO1.DEF",
                     NumberedLines(12, {{7, std::string(200, 'f')}, {8, std::string(200, 'l')}}));
   EXPECT_EQ(values.Name.size(), 255u);
 }
@@ -436,19 +496,19 @@ TEST_F(DropFiles, CallinfoSpeedCodes) {
     SCOPED_TRACE(code);
     ResetDoorSession();
     DoorSession.DropPath = Path();
-    EXPECT_EQ(ReadFile(ReadCallinfo, "CALLINFO.BBS", NumberedLines(35, {{2, code}})).Baud, baud);
+    EXPECT_EQ(ReadFile("CALLINFO.BBS", NumberedLines(35, {{2, code}})).Baud, baud);
   }
 }
 
 TEST_F(DropFiles, CallinfoErrorCorrectionUnlessNormal) {
-  CallerValues normal = ReadFile(ReadCallinfo, "CALLINFO.BBS",
+  CallerValues normal = ReadFile("CALLINFO.BBS",
                                  NumberedLines(35, {{33, "Normal Connection"}, {35, "4"}}));
   EXPECT_FALSE(normal.ErrorCorrected);
   EXPECT_EQ(normal.Node, 4);
 
   ResetDoorSession();
   DoorSession.DropPath = Path();
-  CallerValues missing = ReadFile(ReadCallinfo, "CALLINFO.BBS", NumberedLines(31, {{29, "1"}}));
+  CallerValues missing = ReadFile("CALLINFO.BBS", NumberedLines(31, {{29, "1"}}));
   EXPECT_TRUE(missing.ErrorCorrected);  // no line 33 is not "Normal Connection"
   EXPECT_EQ(missing.Node, 0);
   EXPECT_EQ(missing.Port, 0);
@@ -463,7 +523,7 @@ TEST_F(DropFiles, ChainTxtMinutesFromSeconds) {
     SCOPED_TRACE(seconds);
     ResetDoorSession();
     DoorSession.DropPath = Path();
-    EXPECT_EQ(ReadFile(ReadChainTxt, "CHAIN.TXT", NumberedLines(21, {{16, seconds}})).Time,
+    EXPECT_EQ(ReadFile("CHAIN.TXT", NumberedLines(21, {{16, seconds}})).Time,
               minutes);
   }
 }
@@ -477,32 +537,28 @@ TEST_F(DropFiles, TheFileIsFoundWhateverTheCaseOfItsName) {
     ResetDoorSession();
     DoorSession.DropPath = other.Slashed();
     other.Write(name, NumberedLines(10, {{10, name}}));
-    ReadDoorSys();
-    EXPECT_EQ(DoorSession.UserName, name);
+    EXPECT_EQ(Read("DOOR.SYS").Name, name);
   }
 }
 
 TEST_F(DropFiles, AnExactCaseMatchComesFirstThenByteOrder) {
   folder_.Write("door.sys", NumberedLines(10, {{10, "lower"}}));
   folder_.Write("Door.Sys", NumberedLines(10, {{10, "mixed"}}));
-  ReadDoorSys();
-  EXPECT_EQ(DoorSession.UserName, "mixed");  // "D" sorts before "d"
+  EXPECT_EQ(Read("DOOR.SYS").Name, "mixed");  // "D" sorts before "d"
 
   folder_.Write("DOOR.SYS", NumberedLines(10, {{10, "exact"}}));
-  ReadDoorSys();
-  EXPECT_EQ(DoorSession.UserName, "exact");
+  EXPECT_EQ(Read("DOOR.SYS").Name, "exact");
 }
 
 TEST_F(DropFiles, AFolderOfTheNameIsNoFile) {
   fs::create_directory(folder_.Path() / "DOOR.SYS");
   EXPECT_FALSE(DropFileExists(Path() + "DOOR.SYS"));
-  EXPECT_EQ(ConsoleAtExit(ReadDoorSys),
+  EXPECT_EQ(ConsoleAtExit(Reading("DOOR.SYS")),
             ErrorOutput(kMark + "ERROR: " + Path() + "DOOR.SYS not found!"));
 
   folder_.Write("door.sys", NumberedLines(10, {{10, "file"}}));
   EXPECT_TRUE(DropFileExists(Path() + "DOOR.SYS"));
-  ReadDoorSys();
-  EXPECT_EQ(DoorSession.UserName, "file");
+  EXPECT_EQ(Read("DOOR.SYS").Name, "file");
 }
 
 TEST_F(DropFiles, DropFileExists) {
@@ -520,24 +576,22 @@ TEST_F(DropFiles, ABackslashPathNamesTheSameFolder) {
       folder_.Path().parent_path().string() + "\\" + folder_.Path().filename().string() + "\\";
   DoorSession.DropPath = dosStyle;
   folder_.Write("DOOR.SYS", NumberedLines(10, {{10, "Found"}}));
-  ReadDoorSys();
-  EXPECT_EQ(DoorSession.UserName, "Found");
+  EXPECT_EQ(Read("DOOR.SYS").Name, "Found");
 
   // The message shows the path as the sysop wrote it, not upper-cased.
-  EXPECT_EQ(ConsoleAtExit(ReadChainTxt),
+  EXPECT_EQ(ConsoleAtExit(Reading("CHAIN.TXT")),
             ErrorOutput(kMark + "ERROR: " + dosStyle + "CHAIN.TXT not found!"));
 }
 
 TEST_F(DropFiles, AFileThatMayOnlyBeReadIsRead) {
   fs::path file = folder_.Write("TRIBBS.SYS", NumberedLines(2, {{2, "Reader"}}));
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  ReadTribbsSys();
-  EXPECT_EQ(DoorSession.UserName, "Reader");
+  EXPECT_EQ(Read("TRIBBS.SYS").Name, "Reader");
 }
 
 TEST_F(DropFiles, MessagesShowControlBytesOfThePathAsQuestionMarks) {
   DoorSession.DropPath = Path() + "\x1b[2J/";
-  EXPECT_EQ(ConsoleAtExit(ReadSfdoors),
+  EXPECT_EQ(ConsoleAtExit(Reading("SFDOORS.DAT")),
             ErrorOutput(kMark + "ERROR: " + Path() + "?[2J/SFDOORS.DAT not found!"));
 }
 
@@ -545,31 +599,30 @@ TEST_F(DropFiles, MessagesShowControlBytesOfThePathAsQuestionMarks) {
 
 struct MessageCase {
   const char* FileName;
-  void (*Read)();
   int NumberLine;           // a line read as a number, to make the reading fail
   const char* ReadingLead;  // the reading message around the path
   const char* ReadingEnd;
 };
 
 const MessageCase kMessageCases[] = {
-    {"DOOR.SYS", ReadDoorSys, 4, "ERROR: Could not read from file: ", "DOOR.SYS"},
-    {"DORINFO1.DEF", ReadDorinfo, 11, "ERROR reading from file: ", "DORINFO1.DEF"},
-    {"CALLINFO.BBS", ReadCallinfo, 4, "ERROR reading from file: ", "CALLINFO.BBS!"},
-    {"SFDOORS.DAT", ReadSfdoors, 6, "ERROR reading from file: ", "SFDOORS.DAT!"},
-    {"CHAIN.TXT", ReadChainTxt, 11, "ERROR reading from file: ", "CHAIN.TXT!"},
-    {"TRIBBS.SYS", ReadTribbsSys, 4, "ERROR reading from file: ", "TRIBBS.SYS!"},
+    {"DOOR.SYS", 4, "ERROR: Could not read from file: ", "DOOR.SYS"},
+    {"DORINFO1.DEF", 11, "ERROR reading from file: ", "DORINFO1.DEF"},
+    {"CALLINFO.BBS", 4, "ERROR reading from file: ", "CALLINFO.BBS!"},
+    {"SFDOORS.DAT", 6, "ERROR reading from file: ", "SFDOORS.DAT!"},
+    {"CHAIN.TXT", 11, "ERROR reading from file: ", "CHAIN.TXT!"},
+    {"TRIBBS.SYS", 4, "ERROR reading from file: ", "TRIBBS.SYS!"},
 };
 
 TEST_F(DropFiles, NotFoundMessages) {
   for (const MessageCase& c : kMessageCases) {
     SCOPED_TRACE(c.FileName);
-    EXPECT_EQ(ConsoleAtExit(c.Read),
+    EXPECT_EQ(ConsoleAtExit(Reading(c.FileName)),
               ErrorOutput(kMark + "ERROR: " + Path() + c.FileName + " not found!"));
   }
-  EXPECT_EQ(ConsoleAtExit(ReadPcboard),
+  EXPECT_EQ(ConsoleAtExit(Reading("PCBOARD.SYS")),
             ErrorOutput(kMark + "ERROR: " + Path() + "PCBOARD.SYS not found!"));
   folder_.Write("PCBOARD.SYS", std::string(128, ' '));
-  EXPECT_EQ(ConsoleAtExit(ReadPcboard),
+  EXPECT_EQ(ConsoleAtExit(Reading("PCBOARD.SYS")),
             ErrorOutput(kMark + "ERROR: " + Path() + "USERS not found!"));
 }
 
@@ -577,14 +630,28 @@ TEST_F(DropFiles, ReadingMessages) {
   for (const MessageCase& c : kMessageCases) {
     SCOPED_TRACE(c.FileName);
     folder_.Write(c.FileName, NumberedLines(c.NumberLine, {{c.NumberLine, "KB"}}));
-    EXPECT_EQ(ConsoleAtExit(c.Read), ErrorOutput(kMark + c.ReadingLead + Path() + c.ReadingEnd));
+    EXPECT_EQ(ConsoleAtExit(Reading(c.FileName)),
+              ErrorOutput(kMark + c.ReadingLead + Path() + c.ReadingEnd));
     EXPECT_TRUE(host_.Console().starts_with("\a\a\xE2\x96\xA0 "));
+  }
+}
+
+// A file whose reading failed part way is not read, however good the
+// lines before.
+TEST_F(DropFiles, AReadThatFailedIsAReadingError) {
+  for (const MessageCase& c : kMessageCases) {
+    SCOPED_TRACE(c.FileName);
+    const DropFormat& format = FormatOfFile(c.FileName);
+    std::string lines = NumberedLines(c.NumberLine, {});
+    EXPECT_EQ(format.Read({lines, false, {}}, Path()).Error, "");
+    EXPECT_EQ(format.Read({lines, true, {}}, Path()).Error,
+              kMark + c.ReadingLead + Path() + c.ReadingEnd);
   }
 }
 
 TEST_F(DropFiles, AWordThatIsNoNumberOnLineFifteenCannotBeRead) {
   folder_.Write("DOOR.SYS", NumberedLines(20, {{15, "fifty"}}));
-  EXPECT_EQ(ConsoleAtExit(ReadDoorSys),
+  EXPECT_EQ(ConsoleAtExit(Reading("DOOR.SYS")),
             ErrorOutput(kMark + "ERROR: Could not read from file: " + Path() + "DOOR.SYS"));
 }
 
@@ -607,7 +674,7 @@ TEST_F(DropFiles, OpeningMessages) {
     TempFolder other;
     DoorSession.DropPath = other.Slashed();
     if (!PutUnreadableFile(other, c.FileName)) GTEST_SKIP() << "no file here refuses to be read";
-    EXPECT_EQ(ConsoleAtExit(c.Read),
+    EXPECT_EQ(ConsoleAtExit(Reading(c.FileName)),
               ErrorOutput(kMark + "ERROR opening file:  " + other.Slashed() + c.FileName + "!"));
   }
 }
@@ -671,14 +738,13 @@ class Pcboard : public DropFiles {
   CallerValues ReadPair(const std::string& pcboardSys, const std::string& users) {
     folder_.Write("PCBOARD.SYS", pcboardSys);
     folder_.Write("USERS", users);
-    ReadPcboard();
-    return TakenValues();
+    return Read("PCBOARD.SYS");
   }
 
   std::string ReadingFails(const std::string& pcboardSys, const std::string& users) {
     folder_.Write("PCBOARD.SYS", pcboardSys);
     folder_.Write("USERS", users);
-    return ConsoleAtExit(ReadPcboard);
+    return ConsoleAtExit(Reading("PCBOARD.SYS"));
   }
 };
 
@@ -746,14 +812,14 @@ TEST_F(Pcboard, ReadingMessages) {
 TEST_F(Pcboard, OpeningMessages) {
   folder_.Write("USERS", ThreeUsers());
   if (!PutUnreadableFile(folder_, "PCBOARD.SYS")) GTEST_SKIP() << "no file here refuses to be read";
-  EXPECT_EQ(ConsoleAtExit(ReadPcboard),
+  EXPECT_EQ(ConsoleAtExit(Reading("PCBOARD.SYS")),
             ErrorOutput(kMark + "ERROR opening file:  " + Path() + "PCBOARD.SYS!"));
 
   TempFolder other;
   DoorSession.DropPath = other.Slashed();
   other.Write("pcboard.sys", PcboardSys{}.Bytes());
   ASSERT_TRUE(PutUnreadableFile(other, "users"));
-  EXPECT_EQ(ConsoleAtExit(ReadPcboard),
+  EXPECT_EQ(ConsoleAtExit(Reading("PCBOARD.SYS")),
             ErrorOutput(kMark + "ERROR opening file:  " + other.Slashed() + "USERS!"));
 }
 

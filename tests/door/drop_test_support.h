@@ -1,6 +1,6 @@
 // What the configuration and drop-file tests share: a temporary folder for
-// the files a board would write, the caller's values as the readers leave
-// them in DoorSession, and a fixture on the simulated host.
+// the files a board would write, the caller's values as the readers give
+// them, the format of a drop file, and a fixture on the simulated host.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "door/door_session.h"
+#include "door/drop_files.h"
 #include "door/host/host.h"
 #include "door/host/sim_host.h"
 #include "door/program_end.h"
@@ -86,11 +87,26 @@ inline void PrintTo(const CallerValues& v, std::ostream* out) {
        << v.ErrorCorrected << "}";
 }
 
-inline CallerValues TakenValues() {
-  return {DoorSession.UserName,    DoorSession.UserAlias,     DoorSession.UserCity,
-          DoorSession.UserPhone,   DoorSession.SecurityLevel, DoorSession.TimeLimit,
-          DoorSession.AnsiEnabled, DoorSession.ComPort,       DoorSession.BaudRate,
-          DoorSession.NodeNumber,  DoorSession.ErrorCorrected};
+inline CallerValues TakenValues(const DropFileCaller& caller) {
+  return {caller.UserName,    caller.UserAlias,     caller.UserCity,
+          caller.UserPhone,   caller.SecurityLevel, caller.TimeLimit,
+          caller.AnsiEnabled, caller.ComPort,       caller.BaudRate,
+          caller.NodeNumber,  caller.ErrorCorrected};
+}
+
+// The format whose drop file has this name, from the table start-up uses;
+// nullptr when the door reads no file of that name.
+inline const DropFormat* FindFormatOfFile(std::string_view fileName) {
+  for (const DropFormat& format : DropFormats()) {
+    if (fileName == format.FileName) return &format;
+  }
+  return nullptr;
+}
+
+inline const DropFormat& FormatOfFile(std::string_view fileName) {
+  const DropFormat* format = FindFormatOfFile(fileName);
+  if (format == nullptr) ADD_FAILURE() << "no format reads " << fileName;
+  return format != nullptr ? *format : DropFormats().front();
 }
 
 // A fresh DoorSession, a simulated host and a folder for the files.

@@ -1,0 +1,65 @@
+#include "door/file_names.h"
+
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace door {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Fits(const fs::path& path, LastPart kind) {
+  std::error_code error;
+  if (kind == LastPart::kRegularFile) return fs::is_regular_file(path, error);
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of the folder that is this part in another case; of several,
+// the first in byte order.
+std::optional<std::string> OtherCase(const fs::path& folder, const std::string& part,
+                                     LastPart kind) {
+  std::optional<std::string> found;
+  std::error_code error;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
+       !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (!SameIgnoringCase(name, part) || (found && name >= *found)) continue;
+    if (Fits(it->path(), kind)) found = name;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string PathInAnyCase(std::string_view path, LastPart last) {
+  const fs::path whole(path);
+  fs::path resolved;
+  for (auto it = whole.begin(); it != whole.end(); ++it) {
+    const fs::path& part = *it;
+    const LastPart kind = std::next(it) == whole.end() ? last : LastPart::kAnyEntry;
+    fs::path next = resolved / part;
+    if (!Fits(next, kind) && part != "." && part != "..") {
+      if (std::optional<std::string> other = OtherCase(resolved, part.string(), kind)) {
+        next = resolved / *other;
+      }
+    }
+    resolved = std::move(next);
+  }
+  return resolved.string();
+}
+
+}  // namespace door

@@ -1,0 +1,228 @@
+#include "door/startup_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <system_error>
+
+#include "door/console_message.h"
+#include "door/door_session.h"
+#include "door/drop_file_lines.h"
+#include "door/file_names.h"
+#include "door/host/host.h"
+#include "door/program_end.h"
+#include "util/text_format.h"
+
+namespace door {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Reading -------------------------------------------------------------
+
+// What a text file gives its reader: its first lines. Taken a byte at a
+// time as the stream has them, so a pipe is never waited on for more than
+// those lines. Failed after an error while reading.
+std::string LeadingLinesOf(std::ifstream& in, int lines, bool& failed) {
+  LeadingLines leading(lines);
+  for (int c; !leading.Complete() && (c = in.get()) != std::char_traits<char>::eof();) {
+    leading.Take(static_cast<char>(c));
+  }
+  failed = in.bad();
+  return leading.Bytes();
+}
+
+// ---- The configuration ---------------------------------------------------
+
+// A configuration error leaves the door without a configuration, which the
+// closing credit tells apart from a drop-file error.
+[[noreturn]] void ConfigurationError(const std::string& message) {
+  DoorSession.ConfigLoaded = false;
+  StartupError(message);
+}
+
+// A caller on standard I/O is on line whatever speed the drop file gives;
+// a drop file that says 0 shows this one on the status line.
+constexpr int32_t kStandardIoRate = 38400;
+
+// Takes the lines into DoorSession and gives line 1, the board type.
+std::string TakeLines(const std::string& name, const ConfigurationFile& file) {
+  std::string shownName = ConsoleSafe(name);
+  if (!file.Opened) ConfigurationError("■ ERROR: Unable to open file '" + shownName + "'!");
+
+  const Configuration& values = file.Values;
+  DoorSession.DropPath = values.DropPath;
+  DoorSession.BoardName = values.BoardName;
+  DoorSession.SysopName = values.SysopName;
+  DoorSession.LockedRate = values.LockedRate;
+  DoorSession.CallerLinePath = values.CallerLinePath;
+  if (values.Malformed || file.ReadFailed) {
+    ConfigurationError("■ Error in configuration file '" + shownName + "'!");
+  }
+  if (file.CloseError != 0) throw RunTimeError{file.CloseError, "closing " + name};
+  return values.BoardType;
+}
+
+// The sysop at the console types the caller's name.
+void LocalLogon() {
+  ConsoleMessage("■ Local Logon");
+  for (;;) {
+    TheHost().WriteConsole("■ Please enter your name: ");
+    std::optional<std::string> typed = TheHost().ReadConsoleLine();
+    if (!typed) throw ProgramExit{0};  // the console is closed: nobody can answer
+    if (!typed->empty()) {
+      DoorSession.UserName = Cut255(util::Printable(*typed));
+      return;
+    }
+  }
+}
+
+// Not cut at 255: a path cut after its separator was added would lose it
+// and name another file.
+void AddSeparator(std::string& path) {
+  if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
+}
+
+void TakeCaller(const DropFileCaller& caller) {
+  DoorSession.UserName = caller.UserName;
+  DoorSession.UserAlias = caller.UserAlias;
+  DoorSession.UserCity = caller.UserCity;
+  DoorSession.UserPhone = caller.UserPhone;
+  DoorSession.AnsiEnabled = caller.AnsiEnabled;
+  DoorSession.SecurityLevel = caller.SecurityLevel;
+  DoorSession.BaudRate = caller.BaudRate;
+  DoorSession.TimeLimit = caller.TimeLimit;
+  DoorSession.ComPort = caller.ComPort;
+  DoorSession.NodeNumber = caller.NodeNumber;
+  DoorSession.ErrorCorrected = caller.ErrorCorrected;
+}
+
+// ---- The drop files ------------------------------------------------------
+
+fs::path FoundOrNotFound(std::string_view dropPath, std::string_view file) {
+  std::optional<fs::path> path = FindDropFile(std::string(dropPath) + std::string(file));
+  if (!path) StartupError("■ ERROR: " + DropFileShown(dropPath, file) + " not found!");
+  return *path;
+}
+
+[[noreturn]] void NotOpened(std::string_view dropPath, std::string_view file) {
+  StartupError("■ ERROR opening file:  " + DropFileShown(dropPath, file) + "!");
+}
+
+DropFileRead ReadTextFiles(const DropFormat& format, std::string_view dropPath) {
+  std::ifstream in(FoundOrNotFound(dropPath, format.FileName), std::ios::binary);
+  if (!in.is_open()) NotOpened(dropPath, format.FileName);
+  bool failed = false;
+  std::string bytes = LeadingLinesOf(in, format.Lines, failed);
+  if (in.rdbuf()->close() == nullptr) failed = true;
+  return format.Read({bytes, failed, {}}, dropPath);
+}
+
+// Record number `index` (from 0) of a file of fixed-size records; nothing
+// when the index is before the start or the record cannot be read whole.
+std::string RecordOf(const fs::path& path, int64_t index, size_t size, std::string_view dropPath,
+                     std::string_view file) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) NotOpened(dropPath, file);
+  std::string record(size, '\0');
+  bool read = index >= 0 && in.seekg(index * static_cast<int64_t>(size)) &&
+              in.read(record.data(), static_cast<std::streamsize>(size));
+  if (in.rdbuf()->close() == nullptr) read = false;
+  if (!read) record.clear();
+  return record;
+}
+
+// PCBOARD.SYS gives the caller's record number in USERS. When it holds no
+// whole record, USERS is not opened: the reader says PCBOARD.SYS could not
+// be read.
+DropFileRead ReadWithUsers(const DropFormat& format, std::string_view dropPath) {
+  fs::path pcboardPath = FoundOrNotFound(dropPath, format.FileName);
+  fs::path usersPath = FoundOrNotFound(dropPath, format.UsersFile);
+  std::string pcboard = RecordOf(pcboardPath, 0, kPcboardSysSize, dropPath, format.FileName);
+  std::string user;
+  if (std::optional<int64_t> userIndex = PcboardUsersIndex(pcboard)) {
+    user = RecordOf(usersPath, *userIndex, kUsersRecordSize, dropPath, format.UsersFile);
+  }
+  return format.Read({pcboard, false, user}, dropPath);
+}
+
+}  // namespace
+
+ConfigurationFile ReadConfigurationFile(const std::vector<std::string>& words) {
+  ConfigurationFile file;
+  if (words.empty()) return file;
+  std::error_code error;
+  std::ifstream in;
+  if (!fs::is_directory(words[0], error)) in.open(words[0], std::ios::binary);
+  if (!in.is_open()) return file;
+
+  file.Opened = true;
+  file.Values = ReadConfiguration(LeadingLinesOf(in, kConfigurationLines, file.ReadFailed));
+  errno = 0;
+  if (in.rdbuf()->close() == nullptr) file.CloseError = errno != 0 ? errno : EIO;
+  return file;
+}
+
+bool CallerOnStandardIo(const std::vector<std::string>& words, const ConfigurationFile& file) {
+  if (words.empty() || LocalLogonAsked(words) || !file.Opened) return false;
+  return NamesStandardIo(file.Values.CallerLinePath);
+}
+
+const DropFormat* TakeConfiguration(const std::vector<std::string>& words,
+                                    const ConfigurationFile& file) {
+  if (words.empty()) ConfigurationError("■ ERROR: Config file name not specified on command line!");
+  DoorSession.ConfigLoaded = true;
+  std::string boardType = util::UpperCase(TakeLines(words[0], file));
+
+  if (LocalLogonAsked(words)) {
+    LocalLogon();
+    return nullptr;
+  }
+
+  AddSeparator(DoorSession.DropPath);
+  const DropFormat* format = DropFormatOfBoard(boardType);
+  if (format == nullptr) {
+    ConfigurationError("■ Error in configuration--invalid BBS type '" + ConsoleSafe(boardType) +
+                       "'!");
+  }
+  return format;
+}
+
+void TakeConfigurationAndCaller(const std::vector<std::string>& words,
+                                const ConfigurationFile& file) {
+  const DropFormat* format = TakeConfiguration(words, file);
+  if (format == nullptr) return;  // a local logon
+
+  DropFileRead read = ReadDropFiles(*format, DoorSession.DropPath);
+  TakeCaller(read.Caller);  // after an error too: the door ends with what was read
+  if (!read.Error.empty()) StartupError(read.Error);
+  if (NamesStandardIo(DoorSession.CallerLinePath) && DoorSession.BaudRate == 0) {
+    DoorSession.BaudRate = kStandardIoRate;
+  }
+  if (DoorSession.LockedRate != 0) {
+    ConsoleMessage("■ Serial port locked at: " + std::to_string(DoorSession.LockedRate));
+  }
+}
+
+DropFileRead ReadDropFiles(const DropFormat& format, std::string_view dropPath) {
+  return format.UsersFile == nullptr ? ReadTextFiles(format, dropPath)
+                                     : ReadWithUsers(format, dropPath);
+}
+
+std::optional<fs::path> FindDropFile(std::string_view name) {
+  std::string slashed(name);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  if (fs::path(slashed).filename().empty()) return std::nullopt;
+  fs::path found = PathInAnyCase(slashed, LastPart::kRegularFile);
+  std::error_code error;
+  if (!fs::is_regular_file(found, error)) return std::nullopt;
+  return found;
+}
+
+bool DropFileExists(std::string_view name) {
+  return !name.empty() && FindDropFile(name).has_value();
+}
+
+}  // namespace door
