@@ -47,7 +47,7 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 #include "door/status_line.h"
 #include "records/daily_stats.h"
 #include "records/data_files.h"

@@ -13,7 +13,8 @@
 #include <string_view>
 
 #include "door/door_session.h"
-#include "door/host/sim_host.h"
+#include "support/forced_dice.h"
+#include "support/sim_host.h"
 #include "door/local_ansi.h"
 #include "door/status_line.h"
 #include "game/board.h"
@@ -27,6 +28,12 @@ namespace game {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The faces a measured round rolls.
+support::ForcedDice& ChosenDice() {
+  static support::ForcedDice dice;
+  return dice;
+}
 
 // A caller on line at 2400 with time to spare, and a data directory of its
 // own for the round's writes of the caller's record.
@@ -110,7 +117,7 @@ void BM_RoundToStop(benchmark::State& state) {
   MeasureLine(
       state,
       [](door::SimHost& host) {
-        host.ForceDice("12121212123333344444555556666666666");  // five frames of each die
+        ChosenDice().Force("12121212123333344444555556666666666");  // five frames of each die
         PressLater(host, "S");
         Round = RoundState{};  // as BeginRound leaves it
         records::PlayerRecord& player = records::Players.CurrentPlayer;

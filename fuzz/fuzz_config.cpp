@@ -11,7 +11,7 @@
 #include "door/configuration.h"
 #include "door/door_session.h"
 #include "door/host/host.h"
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 #include "door/program_end.h"
 #include "door/startup_files.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "door/door_session.h"
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 #include "door/local_ansi.h"
 #include "door/program_end.h"
 #include "door/status_line.h"

@@ -4,7 +4,6 @@
 #include "door/door_output.h"
 #include "door/door_session.h"
 #include "door/host/host.h"
-#include "door/multitasker.h"
 #include "door/serial_port.h"
 #include "door/status_line.h"
 #include "util/text_format.h"
@@ -73,7 +72,6 @@ void ShowClosingCredit() {
 void ResetDoorStartup() { ExitHandler = ExitHandlerState{}; }
 
 void DoorStartup(const std::vector<std::string>& words, const ConfigurationFile& configuration) {
-  MultitaskerKind = DetectMultitasker();
   DoorSession.ConfigLoaded = false;
   ExitHandler.Installed = true;
   TakeConfigurationAndCaller(words, configuration);

@@ -402,14 +402,5 @@ std::optional<int64_t> PcboardUsersIndex(std::string_view pcboardSys) {
   return int64_t{Word16At(pcboardSys, kUserRecordNumberAt)} - 1;  // counted from 1
 }
 
-void TrimBlanks(std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  text.erase(0, first);
-}
 
 }  // namespace door

@@ -82,7 +82,6 @@ inline constexpr size_t kUsersRecordSize = 400;
 // record (its reader gives the message).
 std::optional<int64_t> PcboardUsersIndex(std::string_view pcboardSys);
 
-// Removes blanks from both ends; tabs and every other byte stay.
-void TrimBlanks(std::string& text);
+
 
 }  // namespace door

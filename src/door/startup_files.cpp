@@ -221,8 +221,5 @@ std::optional<fs::path> FindDropFile(std::string_view name) {
   return found;
 }
 
-bool DropFileExists(std::string_view name) {
-  return !name.empty() && FindDropFile(name).has_value();
-}
 
 }  // namespace door

@@ -56,7 +56,6 @@ DropFileRead ReadDropFiles(const DropFormat& format, std::string_view dropPath);
 // when there is no such regular file; read access is not tested.
 std::optional<std::filesystem::path> FindDropFile(std::string_view name);
 
-// True when the name is not empty and FindDropFile finds it.
-bool DropFileExists(std::string_view name);
+
 
 }  // namespace door

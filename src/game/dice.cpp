@@ -11,6 +11,7 @@ namespace {
 // splitmix64: one 64-bit state, every output a full-period scramble of it.
 // Small, fast and good enough that six faces come out independent.
 uint64_t State = 0x5A3B'1C0D'9E8F'7061ull;
+DiceSource* Chosen = nullptr;
 
 uint64_t NextRandom() {
   State += 0x9E37'79B9'7F4A'7C15ull;
@@ -46,10 +47,11 @@ void SeedDiceFromClock() {
   SeedDice(seed ^ (host.MonotonicMs() * 0x9E37'79B9'7F4A'7C15ull));
 }
 
+void UseDiceSource(DiceSource* source) { Chosen = source; }
+
 int RollFace() {
-  int forced = door::TheHost().ForcedDieFace();
-  if (forced != 0) return forced;
-  return FaceFromGenerator();
+  const int chosen = Chosen != nullptr ? Chosen->NextFace() : 0;
+  return chosen >= 1 && chosen <= 6 ? chosen : FaceFromGenerator();
 }
 
 }  // namespace game

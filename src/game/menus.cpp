@@ -108,7 +108,6 @@ void PlayLoop() {
     if (Round.RoundQuit) return;
     if (OutOfRounds()) {
       records::ShowOutOfTurns();
-      ContinueVisit = false;
       return;
     }
     if (!AskAnotherRound()) {

@@ -102,11 +102,7 @@ void Rule() {
 }  // namespace
 
 bool CheckAnsi() {
-  if (door::DoorSession.AnsiEnabled) {
-    ContinueVisit = true;
-    return true;
-  }
-  ContinueVisit = false;
+  if (door::DoorSession.AnsiEnabled) return true;
   util::ClearScreen();
   util::NewLines(3);
   util::SayLn(util::CenterText("I'm sorry, you MUST have Ansi to play Zembrit!"));
@@ -114,7 +110,7 @@ bool CheckAnsi() {
   util::SayLn(util::CenterText("re-enter the door"));
   util::NewLines(2);
   util::SayRepeat(" ", 33);
-  util::Pause();
+  util::PausePrompt();
   return false;
 }
 
@@ -136,7 +132,7 @@ void ShowTitle() {
     util::Say(text.Text);
   }
   door::DoorGotoXY(33, 22);
-  util::Pause();
+  util::PausePrompt();
 }
 
 void ShowFarewell() {

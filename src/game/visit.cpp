@@ -27,20 +27,19 @@ void StartVisit() {
   records::ClearStaleBusy();
   // A Ctrl-Break on the local keyboard never stops the door here: the
   // terminal host takes the keyboard raw, so there is nothing to switch off.
-  ContinueVisit = true;
 }
 
-// The day's bookkeeping; a caller out of rounds or minutes has seen the
-// notice and goes straight to the closing menu.
-void BringRecordsUpToDate() {
-  if (!records::StartOfVisit()) ContinueVisit = false;
+// The day's bookkeeping: false for a caller out of rounds or minutes, who
+// has seen the notice and goes straight to the closing menu.
+bool BringRecordsUpToDate() {
+  const bool mayPlay = records::StartOfVisit();
   SeedDiceFromClock();
+  return mayPlay;
 }
 
-// The game itself, when the caller may play today. The test is made once:
-// the play loop clearing ContinueVisit does not skip the day's high score.
+// The game itself, when the caller may play today. The day's high is
+// recorded also when the rounds ran out during play.
 void Play() {
-  if (!ContinueVisit) return;
   MainMenu();
   records::RecordDailyHigh();
 }
@@ -59,12 +58,10 @@ void CloseVisit() {
 
 void RunVisit() {
   StartVisit();
-  ContinueVisit = CheckAnsi();
-  if (ContinueVisit) {
+  if (CheckAnsi()) {
     ShowStartupInfo();
     ShowTitle();
-    BringRecordsUpToDate();
-    Play();
+    if (BringRecordsUpToDate()) Play();
     CloseVisit();
   }
   ShowFarewell();

@@ -8,10 +8,6 @@ namespace game {
 inline constexpr std::string_view ProductName = "Zembrit";
 inline constexpr std::string_view VersionText = "v1.1";
 
-// The visit may go on into the game: cleared by the ANSI check, by a caller
-// out of minutes or rounds, and when the rounds run out during play.
-inline bool ContinueVisit = true;
-
 // The visit after the door has started, to its farewell lines.
 void RunVisit();
 // The installation tidied at every start: the data directory made, old

@@ -27,7 +27,7 @@ void ResetDailyStats();
 // The start of every visit that reached the game: the records brought up to
 // date for the month and the day, the caller found and the quotas applied.
 // False when the caller is out of minutes or rounds for today (the notice
-// has been shown); the game then clears its ContinueVisit.
+// has been shown); the game then goes straight to the closing menu.
 bool StartOfVisit();
 void DayChange();
 bool CheckDailyQuota();

@@ -143,7 +143,7 @@ void WriteListLine(int row, int nameColumn, const CountedString<30>& name, const
 
 void WaitAt(int column) {
   door::DoorGotoXY(static_cast<int16_t>(column), kPauseRow);
-  util::Pause();
+  util::PausePrompt();
 }
 
 }  // namespace

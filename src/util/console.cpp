@@ -73,7 +73,6 @@ void PausePrompt() {
   ColorWhite();
 }
 
-void Pause() { PausePrompt(); }
 
 void InputLine(std::string& destination, int16_t maxLength, bool keepCase) {
   std::string typed;

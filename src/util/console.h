@@ -19,7 +19,6 @@ void SayRepeat(std::string_view text, int16_t count);
 void SayLnRepeat(std::string_view text, int16_t count);
 void ClearScreen();
 void PausePrompt();
-void Pause();
 
 // Reads a line of at most maxLength characters (1-255) into destination;
 // without keepCase the letters are upper-cased as they are typed.

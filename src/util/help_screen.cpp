@@ -101,7 +101,7 @@ void ShowPage(HelpPage page) {
     }
   }
   SayRepeat(" ", kPauseIndent);
-  Pause();
+  PausePrompt();
 }
 
 }  // namespace

@@ -205,17 +205,6 @@ TEST(LeadingLines, CompleteOnceItHoldsTheLinesOrSeesCtrlZ) {
   }
 }
 
-TEST(TrimBlanks, RemovesBlanksOnlyFromBothEnds) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"  a b  ", "a b"}, {"\ta\t", "\ta\t"}, {"   ", ""}, {"", ""}, {"x", "x"}, {" x", "x"},
-  };
-  for (const auto& [text, trimmed] : cases) {
-    std::string value = text;
-    TrimBlanks(value);
-    EXPECT_EQ(value, trimmed);
-  }
-}
-
 // ---- The text formats ----------------------------------------------------
 
 struct TextFormatCase {
@@ -552,24 +541,13 @@ TEST_F(DropFiles, AnExactCaseMatchComesFirstThenByteOrder) {
 
 TEST_F(DropFiles, AFolderOfTheNameIsNoFile) {
   fs::create_directory(folder_.Path() / "DOOR.SYS");
-  EXPECT_FALSE(DropFileExists(Path() + "DOOR.SYS"));
   EXPECT_EQ(ConsoleAtExit(Reading("DOOR.SYS")),
             ErrorOutput(kMark + "ERROR: " + Path() + "DOOR.SYS not found!"));
 
   folder_.Write("door.sys", NumberedLines(10, {{10, "file"}}));
-  EXPECT_TRUE(DropFileExists(Path() + "DOOR.SYS"));
   EXPECT_EQ(Read("DOOR.SYS").Name, "file");
 }
 
-TEST_F(DropFiles, DropFileExists) {
-  folder_.Write("USERS", "x");
-  EXPECT_TRUE(DropFileExists(Path() + "USERS"));
-  EXPECT_TRUE(DropFileExists(Path() + "users"));
-  EXPECT_FALSE(DropFileExists(Path() + "USER"));
-  EXPECT_FALSE(DropFileExists(""));
-  EXPECT_FALSE(DropFileExists(Path()));
-  EXPECT_FALSE(DropFileExists(Path() + "nowhere/USERS"));
-}
 
 TEST_F(DropFiles, ABackslashPathNamesTheSameFolder) {
   std::string dosStyle =

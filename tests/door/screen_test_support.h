@@ -13,7 +13,7 @@
 #include "door/chat.h"
 #include "door/door_session.h"
 #include "door/host/cp437.h"
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 #include "door/host/text_screen.h"
 #include "door/status_line.h"
 #include "support/door_fixture.h"

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "support/door_fixture.h"
+#include "support/forced_dice.h"
 
 namespace game {
 namespace {
 
-class DiceTest : public door::DoorTest {};
+class DiceTest : public door::DoorTest {
+ protected:
+  support::ForcedDice dice;
+};
 
 std::vector<int> Rolls(int count) {
   std::vector<int> faces;
@@ -70,7 +74,7 @@ TEST_F(DiceTest, ChosenFacesComeFirstAndLeaveTheGeneratorAlone) {
   SeedDice(99);
   std::vector<int> own = Rolls(10);
   SeedDice(99);
-  host.ForceDice("6152");
+  dice.Force("6152");
   EXPECT_EQ(Rolls(4), (std::vector<int>{6, 1, 5, 2}));
   EXPECT_EQ(Rolls(10), own);
 }

@@ -22,6 +22,7 @@
 #include "records/hall_of_fame.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
+#include "support/forced_dice.h"
 #include "support/installation_fixture.h"
 
 namespace game {
@@ -46,6 +47,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 class MenusTest : public support::InstallationTest {
  protected:
+  support::ForcedDice dice;
   MenusTest() {
     host.SetClock({1994, 9, 30, 10, 0, 0, 0});
     door::StartTheClock();
@@ -267,12 +269,12 @@ TEST_F(MenusTest, QuitInTheMainMenuThenQuitInTheClosingMenu) {
 
 // Stop dice 1 and 1 (five frames of two faces), then play dice that are all
 // sixes: every roll scores 3,000.
-void ForceSixes(door::SimHost& host, int rolls) {
-  host.ForceDice(std::string(10, '1') + std::string(25 * static_cast<size_t>(rolls), '6'));
+void ForceSixes(support::ForcedDice& dice, int rolls) {
+  dice.Force(std::string(10, '1') + std::string(25 * static_cast<size_t>(rolls), '6'));
 }
 
 TEST_F(MenusTest, NoAnswersTheQuestionAndWritesTheRecord) {
-  ForceSixes(host, 1);
+  ForceSixes(dice, 1);
   host.QueueKeys("Sn");
   PlayLoop();
   EXPECT_EQ(door::Cp437ToUtf8(Row(10).substr(26)), "Play another round [Y/N] : No");
@@ -283,12 +285,12 @@ TEST_F(MenusTest, NoAnswersTheQuestionAndWritesTheRecord) {
   EXPECT_EQ(At(54, 10).Attr, 11);  // the answer in light cyan
   EXPECT_EQ(StoredPlayer().TodayScore.Value(), 3000);
   EXPECT_EQ(StoredPlayer().RoundsPlayed, 1);
-  EXPECT_TRUE(ContinueVisit);
+  EXPECT_LT(StoredPlayer().RoundsPlayed, StoredPlayer().RoundsAllowed);  // rounds left
 }
 
 TEST_F(MenusTest, YesPlaysAnotherRoundOnTheSameBoard) {
   const std::string round = std::string(10, '1') + std::string(25, '6');
-  host.ForceDice(round + round);
+  dice.Force(round + round);
   host.QueueKeys("SySN");
   PlayLoop();
   std::string sent = TakeSent();
@@ -301,45 +303,45 @@ TEST_F(MenusTest, YesPlaysAnotherRoundOnTheSameBoard) {
 
 TEST_F(MenusTest, LastRoundShowsTheOutOfTurnsNotice) {
   records::Players.CurrentPlayer.RoundsPlayed = 9;
-  ForceSixes(host, 1);
+  ForceSixes(dice, 1);
   host.QueueKeys("S ");
   PlayLoop();
   std::string sent = TakeSent();
   EXPECT_EQ(sent.find("Play another round"), std::string::npos);
   EXPECT_NE(sent.find("You've played all of"), std::string::npos);
-  EXPECT_FALSE(ContinueVisit);
+  EXPECT_EQ(StoredPlayer().RoundsPlayed, StoredPlayer().RoundsAllowed);  // out of rounds
   EXPECT_EQ(StoredPlayer().RoundsPlayed, 10);
   EXPECT_EQ(host.KeysLeft(), 0u);
 }
 
 TEST_F(MenusTest, FreeRoundInTheLastRoundLeadsToTheQuestion) {
   records::Players.CurrentPlayer.RoundsPlayed = 9;
-  ForceSixes(host, 4);    // 12,000 points: a free round on the fourth roll
+  ForceSixes(dice, 4);    // 12,000 points: a free round on the fourth roll
   host.QueueKeys("PPPSN");
   PlayLoop();
   std::string sent = TakeSent();
   EXPECT_NE(sent.find("FREE ROUND!!!"), std::string::npos);
   EXPECT_NE(sent.find("Play another round"), std::string::npos);
   EXPECT_EQ(sent.find("You've played all of"), std::string::npos);
-  EXPECT_TRUE(ContinueVisit);
+  EXPECT_LT(StoredPlayer().RoundsPlayed, StoredPlayer().RoundsAllowed);  // rounds left
   EXPECT_EQ(StoredPlayer().RoundsPlayed, 10);
   EXPECT_EQ(StoredPlayer().RoundsAllowed, 11);
 }
 
 TEST_F(MenusTest, QuitInsideARoundEndsTheLoopWithoutTheQuestion) {
-  ForceSixes(host, 1);
+  ForceSixes(dice, 1);
   host.QueueKeys("QN");
   PlayLoop();
   EXPECT_EQ(TakeSent().find("Play another round"), std::string::npos);
   EXPECT_EQ(host.KeysLeft(), 1u);
-  EXPECT_TRUE(ContinueVisit);
+  EXPECT_LT(StoredPlayer().RoundsPlayed, StoredPlayer().RoundsAllowed);  // rounds left
   EXPECT_EQ(StoredPlayer().RoundsPlayed, 1);
   EXPECT_EQ(StoredPlayer().TodayScore.Value(), 0);
 }
 
 TEST_F(MenusTest, PlayFromTheMainMenuEndsIt) {
   records::Daily.SysopAccess = false;
-  ForceSixes(host, 1);
+  ForceSixes(dice, 1);
   host.QueueKeys("pSnQ");
   MainMenu();
   EXPECT_EQ(host.KeysLeft(), 1u);  // back to the visit, not to the main menu

@@ -242,10 +242,10 @@ TEST_F(MirrorTest, AWholeVisitLooksTheSameOnBothScreens) {
   Caller sysop;
   sysop.Security = 255;  // the settings menu for every level a new installation may start with
   // Round 1: 2,200, a redraw, the help, a press for 1,500 more, stop.
-  std::string dice = StopDice(2, 3) + PlayDice("14566") + PlayDice("23456");
-  dice += StopDice(1, 1) + PlayDice("11111");  // round 2 busted
-  dice += StopDice(4, 4) + PlayDice("12356");  // round 3, stopped
-  host.ForceDice(dice);
+  std::string faces = StopDice(2, 3) + PlayDice("14566") + PlayDice("23456");
+  faces += StopDice(1, 1) + PlayDice("11111");  // round 2 busted
+  faces += StopDice(4, 4) + PlayDice("12356");  // round 3, stopped
+  dice.Force(faces);
   std::string keys = " ";  // title
   keys += "I    ";         // the four pages of instructions
   keys += "Y ";            // own record

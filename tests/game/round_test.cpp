@@ -20,6 +20,7 @@
 #include "records/daily_stats.h"
 #include "records/player_file.h"
 #include "records/real6.h"
+#include "support/forced_dice.h"
 #include "support/installation_fixture.h"
 #include "util/text_format.h"
 
@@ -61,6 +62,7 @@ constexpr int16_t kAllowed = 10;
 
 class RoundTest : public support::InstallationTest {
  protected:
+  support::ForcedDice dice;
   RoundTest() {
     door::DoorSession.UserName = "Dana Whitfield";
     CallerAt(2400);
@@ -85,11 +87,11 @@ class RoundTest : public support::InstallationTest {
 
   // One round as the play loop runs it; every chosen face and key is used.
   void Play(std::string_view stop, const std::vector<std::string>& rolls, std::string_view keys) {
-    host.ForceDice(Dice(stop, rolls));
+    dice.Force(Dice(stop, rolls));
     host.QueueKeys(keys);
     BeginRound();
     PlayRound();
-    EXPECT_EQ(host.ForcedDieFace(), 0) << "chosen faces left over";
+    EXPECT_TRUE(dice.UsedUp()) << "chosen faces left over";
     EXPECT_EQ(host.KeysLeft(), 0u) << "keys left over";
   }
 
@@ -147,7 +149,7 @@ TEST_F(RoundTest, PressingRollsOnlyTheLiveDiceAgain) {
 
 TEST_F(RoundTest, TheStopDiceKeepTheFacesOfTheirLastFrame) {
   // Stop frames 12 34 56 21 43, then play dice settling on 5 6 6 5 6.
-  host.ForceDice("1234562143" "11115" "22226" "33336" "44445" "55556");
+  dice.Force("1234562143" "11115" "22226" "33336" "44445" "55556");
   host.QueueKeys("S");
   BeginRound();
   PlayRound();
@@ -322,7 +324,7 @@ class QuestionTest : public RoundTest {
     ResetRound();
     Player().RoundsPlayed = kPlayed;
     DrawBoard();
-    host.ForceDice(Dice("25", {"12356"}));
+    dice.Force(Dice("25", {"12356"}));
     host.QueueKeys(keys);
     BeginRound();
     EXPECT_THROW(PlayRound(), door::ProgramExit);

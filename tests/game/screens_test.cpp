@@ -54,9 +54,7 @@ class ScreensTest : public support::InstallationTest {
 // --- The ANSI check and the farewell ----------------------------------------
 
 TEST_F(ScreensTest, AnsiCallerGoesOnWithNothingShown) {
-  ContinueVisit = false;
   EXPECT_TRUE(CheckAnsi());
-  EXPECT_TRUE(ContinueVisit);
   EXPECT_EQ(TakeSent(), "");
 }
 
@@ -64,7 +62,6 @@ TEST_F(ScreensTest, NoAnsiNoticeThenFarewell) {
   door::DoorSession.AnsiEnabled = false;
   host.QueueKeys(" ");
   EXPECT_FALSE(CheckAnsi());
-  EXPECT_FALSE(ContinueVisit);
   EXPECT_EQ(host.KeysLeft(), 0u);
   const char* const lines[] = {"I'm sorry, you MUST have Ansi to play Zembrit!",
                                "If possible, change your setup in the BBS to Ansi and", "re-enter the door"};

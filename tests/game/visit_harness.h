@@ -21,7 +21,8 @@
 #include "door/door_session.h"
 #include "door/door_startup.h"
 #include "door/host/host.h"
-#include "door/host/sim_host.h"
+#include "support/forced_dice.h"
+#include "support/sim_host.h"
 #include "door/program_end.h"
 #include "door/status_line.h"
 #include "game/round.h"
@@ -200,7 +201,7 @@ class VisitTest : public ::testing::Test {
   void ExpectScriptUsedUp() {
     EXPECT_EQ(host.KeysLeft(), 0u);
     EXPECT_FALSE(host.Sim().InputDue());
-    EXPECT_EQ(host.ForcedDieFace(), 0) << "dice chosen but not rolled";
+    EXPECT_TRUE(dice.UsedUp()) << "dice chosen but not rolled";
   }
 
   // The texts occur in the caller's stream in this order.
@@ -267,6 +268,7 @@ class VisitTest : public ::testing::Test {
   }
 
   WatchedHost host;
+  support::ForcedDice dice;
   support::ScratchDir scratch{support::Enter::Yes};
   const fs::path dir = scratch.Path();
   std::string sent;  // what the caller received in the last visit

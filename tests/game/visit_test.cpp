@@ -56,7 +56,7 @@ class VisitFlowTest : public VisitTest {
  protected:
   // A banked round of one roll: stop dice 1 and 2, play dice 3 4 5 6 6.
   static constexpr uint32_t kOneRollPoints = 2400;
-  void ForceOneRollRound() { host.ForceDice(StopDice(1, 2) + PlayDice("34566")); }
+  void ForceOneRollRound() { dice.Force(StopDice(1, 2) + PlayDice("34566")); }
 
   int16_t MinutesAtLastKey() const { return minutesAtKeyWait.empty() ? -1 : minutesAtKeyWait.back(); }
 };
@@ -104,12 +104,12 @@ TEST_F(VisitFlowTest, FirstVisitOfANewInstallation) {
 }
 
 TEST_F(VisitFlowTest, ADayOfPlayEndsAtTheOutOfTurnsNotice) {
-  std::string dice = StopDice(1, 2) + PlayDice("34566");                                // 2,400
-  dice += StopDice(1, 1) + PlayDice("23456") + PlayDice("22222");                       // 2,000 + 1,000
-  dice += StopDice(1, 2) + PlayDice("12121");                                           // busted
-  for (int round = 4; round <= 9; ++round) dice += StopDice(6, 6) + PlayDice("11111");  // 500 each
-  dice += StopDice(6, 6) + PlayDice("55555");                                           // 2,500
-  host.ForceDice(dice);
+  std::string faces = StopDice(1, 2) + PlayDice("34566");                                // 2,400
+  faces += StopDice(1, 1) + PlayDice("23456") + PlayDice("22222");                       // 2,000 + 1,000
+  faces += StopDice(1, 2) + PlayDice("12121");                                           // busted
+  for (int round = 4; round <= 9; ++round) faces += StopDice(6, 6) + PlayDice("11111");  // 500 each
+  faces += StopDice(6, 6) + PlayDice("55555");                                           // 2,500
+  dice.Force(faces);
   std::string keys = " P";
   keys += "SY";   // round 1
   keys += "PSY";  // round 2: press once, then stop
@@ -141,10 +141,10 @@ TEST_F(VisitFlowTest, ADayOfPlayEndsAtTheOutOfTurnsNotice) {
 TEST_F(VisitFlowTest, AFreeRoundWonInTheLastRoundLeadsToAnotherRound) {
   Spit(records::kPlayerFile, PlayerBytes({0, "Dana Whitfield", 5000, 1000, 9, 10, 30, kToday}));
   Spit(records::kStatsFile, StatsBytes({.HighScore = 1000, .HighName = "Dana Whitfield"}));
-  std::string dice = StopDice(1, 1) + PlayDice("66666") + PlayDice("66666") + PlayDice("66666") +
+  std::string faces = StopDice(1, 1) + PlayDice("66666") + PlayDice("66666") + PlayDice("66666") +
                      PlayDice("66666");        // 12,000: the free round on the fourth roll
-  dice += StopDice(1, 2) + PlayDice("11111");  // the won round, busted
-  host.ForceDice(dice);
+  faces += StopDice(1, 2) + PlayDice("11111");  // the won round, busted
+  dice.Force(faces);
   // Title, Play; three presses and Stop; another round; the notice, Quit.
   VisitEnd end = Visit(kDana, " PPPPSY Q");
   ASSERT_TRUE(end.Returned);
@@ -341,7 +341,7 @@ TEST_F(VisitFlowTest, TheFirstVisitOfAMonthRollsOver) {
 // ---- The door ends the visit ---------------------------------------------
 
 TEST_F(VisitFlowTest, TheInactivityWatchdogInsideARoundLosesOnlyTheRound) {
-  host.ForceDice(StopDice(1, 1) + PlayDice("66666") + PlayDice("66666") + PlayDice("66666") + PlayDice("66666"));
+  dice.Force(StopDice(1, 1) + PlayDice("66666") + PlayDice("66666") + PlayDice("66666") + PlayDice("66666"));
   VisitEnd end = Visit(kDana, " PPPP");  // then nothing at the fourth question
   EXPECT_FALSE(end.Returned);
   EXPECT_EQ(end.Code, 0);

@@ -19,7 +19,7 @@
 #include "door/door_session.h"
 #include "door/host/files.h"
 #include "door/host/host.h"
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 #include "door/program_end.h"
 #include "support/file_bytes.h"
 #include "support/installation_fixture.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "door/host/files.h"
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 #include "game/visit_harness.h"
 #include "records/bulletin.h"
 #include "records/busy_lock.h"
@@ -234,7 +234,8 @@ class FileFaultTest : public VisitTest, public ::testing::WithParamInterface<Sce
     door::SimHost node;
     door::UseHost(node);
     node.SetClock(scenario.Clock);
-    node.ForceDice(scenario.Dice);
+    dice.Clear();
+    dice.Force(scenario.Dice);
     node.Sim().QueueBytes(scenario.Keys);
     ResetEverything();
 
@@ -245,7 +246,7 @@ class FileFaultTest : public VisitTest, public ::testing::WithParamInterface<Sce
       support::FilesInPlace inPlace(files);
       run.End = RunProgram();
     }
-    run.ScriptUsedUp = node.KeysLeft() == 0 && !node.Sim().InputDue() && node.ForcedDieFace() == 0;
+    run.ScriptUsedUp = node.KeysLeft() == 0 && !node.Sim().InputDue() && dice.UsedUp();
     door::UseHost(host);
     run.Fault = files.Fault();
     run.Calls = files.Calls();

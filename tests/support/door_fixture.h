@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 
 namespace door {
 

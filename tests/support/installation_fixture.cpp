@@ -17,7 +17,6 @@ void ResetGameState() {
   records::ResetHighScores();
   records::ResetPlayerFile();
   game::ResetRound();
-  game::ContinueVisit = true;
 }
 
 InstallationTest::InstallationTest() {

@@ -70,7 +70,7 @@ TEST_F(ConsoleTest, PausePromptDisappearsForAnAnsiCaller) {
 TEST_F(ConsoleTest, PausePromptStaysForAPlainCaller) {
   door::DoorSession.AnsiEnabled = false;
   host.QueueKeys("x");
-  Pause();
+  PausePrompt();
   EXPECT_EQ(TakeSent(), "[\xFE] PAUSE [\xFE]" + std::string(13, ' ') + "\r\n");
   EXPECT_EQ(Row(1), "[\xFE] PAUSE [\xFE]");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 
 namespace util {
 namespace {

@@ -117,9 +117,6 @@ class Host {
   // Run the command processor on the sysop's terminal and wait for it.
   virtual void RunShell() = 0;
 
-  // A die face (1-6) a test has chosen for the next roll, or 0 for a roll
-  // of the game's own generator.
-  virtual int ForcedDieFace() { return 0; }
 };
 
 // The host the door runs on; set once by main, or by each test.

@@ -1,4 +1,4 @@
-#include "door/host/sim_host.h"
+#include "support/sim_host.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -157,17 +157,6 @@ void SimHost::QueueKeys(std::string_view keys, uint64_t dueMs) {
 void SimHost::QueueExtendedKey(uint8_t scanCode, uint64_t dueMs) {
   keys_.push_back({0, dueMs});
   keys_.push_back({scanCode, dueMs});
-}
-
-void SimHost::ForceDice(std::string_view faces) {
-  for (char c : faces) dice_.push_back(c - '0');
-}
-
-int SimHost::ForcedDieFace() {
-  if (dice_.empty()) return 0;
-  int face = dice_.front();
-  dice_.pop_front();
-  return face;
 }
 
 }  // namespace door

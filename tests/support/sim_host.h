@@ -83,7 +83,6 @@ class SimHost : public Host {
   // reports the device missing (ENODEV).
   bool OpenCallerLine(const std::string& device, int port) override;
   void RunShell() override { ++shellRuns_; }
-  int ForcedDieFace() override;
 
   // Test side.
   void SetClock(const ClockTime& start);   // the wall clock at virtual time 0 + now
@@ -92,8 +91,6 @@ class SimHost : public Host {
   void QueueExtendedKey(uint8_t scanCode, uint64_t dueMs = 0);
   void QueueConsoleLine(std::string_view line) { consoleLines_.emplace_back(line); }
   void RequestStop() { stopRequested_ = true; }
-  // Faces the next rolls will show, in order; once used up, rolls are random.
-  void ForceDice(std::string_view faces);  // e.g. "123456"
   void SetTimeBudgetMs(uint64_t ms) { budgetMs_ = ms; }
   SimLine& Sim() { return line_; }
   const std::string& Console() const { return console_; }
@@ -119,7 +116,6 @@ class SimHost : public Host {
   SimLine line_;
   std::deque<PendingKey> keys_;
   std::deque<std::string> consoleLines_;
-  std::deque<int> dice_;
   std::string console_;
   std::string openedDevice_;
   ClockTime start_;
