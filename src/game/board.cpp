@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/today.h"
 #include "door/door_output.h"
 #include "door/door_session.h"
 #include "door/status_line.h"
@@ -268,7 +269,7 @@ void DrawCallerBar() {
   util::SayRepeat(" ", kCallerBarWidth);
   WriteAt(3, kCallerBarRow, Fitted(door::DoorSession.UserName, 3, 79));
 
-  std::string date = util::LongDateTime();
+  std::string date = door::LongDateTime();
   door::DoorGotoXY(static_cast<int16_t>(39 - static_cast<int>(date.size() / 2)), kCallerBarRow);
   door::DoorSetColor(12, 4);
   util::Say(date);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "door/today.h"
 #include "door/door_session.h"
 #include "door/program_end.h"
 #include "records/busy_lock.h"
@@ -131,7 +132,7 @@ bool StartOfVisit() {
   Daily.RolledOver = false;
   LoadStats();
   if (Daily.Stats.DataVersion < kDataVersion) Daily.Stats.DataVersion = kDataVersion;
-  if (Daily.Stats.LastDay.Length() == 0) Daily.Stats.LastDay.Assign(util::DateText());
+  if (Daily.Stats.LastDay.Length() == 0) Daily.Stats.LastDay.Assign(door::DateText());
   LoadHighScores();
   LoadHallOfFame();
   MonthlyRollover();
@@ -142,7 +143,7 @@ bool StartOfVisit() {
     LockScope hold(kStatsLock);
     DayChange();
     recorded = FindOrAddPlayer();
-    if (recorded) StartPlayersDay(util::DateText());
+    if (recorded) StartPlayersDay(door::DateText());
   }
   if (!recorded) {
     ShowPlayerFileFull();
@@ -166,7 +167,7 @@ bool StartOfVisit() {
 // settings (no rounds for anybody, the settings menu for everybody) and miss
 // the day change.
 void DayChange() {
-  const std::string today = util::DateText();
+  const std::string today = door::DateText();
   LockScope hold(kStatsLock);
   DailyStats stored = StoredStats();
   Daily.Stats = stored;
@@ -182,7 +183,7 @@ void DayChange() {
 
 bool CheckDailyQuota() {
   PlayerRecord& player = Players.CurrentPlayer;
-  std::string today = util::DateText();
+  std::string today = door::DateText();
   if (player.LastPlayed.Text() != today) StartPlayersDay(today);
   // The sysop at the console always gets the settings.
   Daily.SysopAccess = door::DoorSession.SecurityLevel >= Daily.Stats.SysopLevel ||
@@ -239,7 +240,7 @@ void InitStats() {
   stats.BellsOn = 1;
   stats.SysopLevel = kNewSysopLevel;
   stats.TurnsPerDay = kNewTurnsPerDay;
-  stats.CreatedMonth.Assign(util::MonthName());
+  stats.CreatedMonth.Assign(door::MonthName());
   stats.TodayHighScore = Real6{};
   stats.TodayHighName.Assign(kNoOne);
   stats.DataVersion = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string>
 
+#include "door/today.h"
 #include "door/host/files.h"
 #include "door/program_end.h"
 #include "records/busy_lock.h"
@@ -50,7 +51,7 @@ void NewHallOfFame() {
 }
 
 bool IsThisMonth(const HallOfFame& hall) {
-  return util::UpperCase(hall.Month.Text()) == util::UpperCase(util::MonthName());
+  return util::UpperCase(hall.Month.Text()) == util::UpperCase(door::MonthName());
 }
 
 // The ending month's entry gets the top ten's first place; a stored month
@@ -112,7 +113,7 @@ bool CloseTheMonth() {
   if (IsThisMonth(latest)) return false;
   RebuildHighScores();  // the top ten of the month that is ending
   EnterChampion(latest);
-  latest.Month.Assign(util::MonthName());
+  latest.Month.Assign(door::MonthName());
   const bool aside = MovePlayersAside();
   if (const int code = WriteRecord(latest); code != 0) {
     if (!StoredAsThisMonth()) {
@@ -141,7 +142,7 @@ void LoadHallOfFame() {
 void InitHallOfFame() {
   HallOfFame& hall = Hall.Champions;
   hall = HallOfFame{};
-  hall.Month.Assign(util::MonthName());
+  hall.Month.Assign(door::MonthName());
   for (auto& name : hall.Names) name.Assign(kNoOneHall);
   for (auto& score : hall.Scores) score = Real6{};
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "door/host/host.h"
 #include "util/text_format.h"
 
 namespace util {
@@ -32,16 +31,6 @@ int FullYear(int twoDigitYear) {
   return 1900 + twoDigitYear;
 }
 
-std::string TimeTextOf(const door::ClockTime& t) {
-  return TwoDigits(IntToText(t.Hour)) + ":" + TwoDigits(IntToText(t.Minute)) + ":" +
-         TwoDigits(IntToText(t.Second));
-}
-
-std::string DateTextOf(const door::ClockTime& t) {
-  return TwoDigits(IntToText(t.Month)) + "/" + TwoDigits(IntToText(t.Day)) + "/" +
-         TwoDigits(IntToText(t.Year));
-}
-
 // "3:07 pm": the hour without a leading zero on the 12-hour clock.
 std::string ClockPart(std::string_view timeText) {
   int hour = TextToInt(Part(timeText, 1, 2));
@@ -60,17 +49,20 @@ std::string CalendarPart(std::string_view dateText) {
 
 }  // namespace
 
-std::string TimeText() { return TimeTextOf(door::TheHost().Now()); }
+std::string DateText(const ClockTime& t) {
+  return TwoDigits(IntToText(t.Month)) + "/" + TwoDigits(IntToText(t.Day)) + "/" +
+         TwoDigits(IntToText(t.Year));
+}
 
-std::string DateText() { return DateTextOf(door::TheHost().Now()); }
+std::string TimeText(const ClockTime& t) {
+  return TwoDigits(IntToText(t.Hour)) + ":" + TwoDigits(IntToText(t.Minute)) + ":" +
+         TwoDigits(IntToText(t.Second));
+}
 
-std::string MonthName() { return MonthName(TextToInt(Part(DateText(), 1, 2))); }
+std::string MonthName(const ClockTime& now) { return MonthName(TextToInt(Part(DateText(now), 1, 2))); }
 
-std::string LongDateTime() {
-  // One reading of the clock, so a visit at midnight never pairs one day's
-  // date with the next day's time.
-  door::ClockTime now = door::TheHost().Now();
-  return ClockPart(TimeTextOf(now)) + "  " + CalendarPart(DateTextOf(now));
+std::string LongDateTime(const ClockTime& now) {
+  return ClockPart(TimeText(now)) + "  " + CalendarPart(DateText(now));
 }
 
 std::string MonthName(int month) {

@@ -1,5 +1,6 @@
-// The date and time texts the bookkeeping stores and compares, read from the
-// host's clock, and the calendar arithmetic behind the weekday on the board.
+// The date and time texts the bookkeeping stores and compares, made from a
+// clock's reading, and the calendar arithmetic behind the weekday on the
+// board.
 // A stored date is mm/dd/yy; its two-digit year is read in the window
 // 1985-2084 (85-99 as 19yy, 00-84 as 20yy). No state.
 #pragma once
@@ -7,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "util/clock_time.h"
+
 namespace util {
 
-std::string TimeText();      // hh:mm:ss, 24-hour clock
-std::string DateText();      // mm/dd/yy
-std::string MonthName();     // "Jan" to "Dec" of the current month
-std::string LongDateTime();  // "3:07 pm  Fri Sep 30, 1994"
+std::string TimeText(const ClockTime& now);      // hh:mm:ss, 24-hour clock
+std::string DateText(const ClockTime& now);      // mm/dd/yy
+std::string MonthName(const ClockTime& now);     // "Jan" to "Dec" of its month
+std::string LongDateTime(const ClockTime& now);  // "3:07 pm  Fri Sep 30, 1994"
 
 // "Jan" to "Dec" for months 1-12; the empty text for any other number, so a
 // damaged stored date never reads outside the names.

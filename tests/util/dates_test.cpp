@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "door/today.h"
 #include "support/sim_host.h"
 
 namespace util {
@@ -32,7 +33,7 @@ TEST_F(Dates, TimeTextIsTwoDigitsEachOnTheDayClock) {
                                          {{1995, 1, 5, 23, 59, 59, 99}, "23:59:59"},
                                          {{1995, 1, 5, 12, 0, 0, 99}, "12:00:00"}}) {
     host.SetClock(c.Clock);
-    EXPECT_EQ(TimeText(), c.Text);
+    EXPECT_EQ(door::TimeText(), c.Text);
   }
 }
 
@@ -46,7 +47,7 @@ TEST_F(Dates, DateTextKeepsTwoDigitsOfTheYear) {
                                          {{2000, 12, 31}, "12/31/00"},
                                          {{2026, 12, 22}, "12/22/26"}}) {
     host.SetClock(c.Clock);
-    EXPECT_EQ(DateText(), c.Text);
+    EXPECT_EQ(door::DateText(), c.Text);
   }
 }
 
@@ -55,7 +56,7 @@ TEST_F(Dates, MonthNameOfTheClock) {
                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int month = 1; month <= 12; ++month) {
     At(1994, month, 1);
-    EXPECT_EQ(MonthName(), names[month - 1]);
+    EXPECT_EQ(door::MonthName(), names[month - 1]);
     EXPECT_EQ(MonthName(month), names[month - 1]);
   }
 }
@@ -93,7 +94,7 @@ TEST_F(Dates, LongDateTimeOnTheTwelveHourClock) {
            {{2026, 12, 22, 8, 15, 0, 0}, "8:15 am  Tue Dec 22, 2026"},
            {{2084, 12, 31, 18, 0, 0, 0}, "6:00 pm  Sun Dec 31, 2084"}}) {
     host.SetClock(c.Clock);
-    EXPECT_EQ(LongDateTime(), c.Text);
+    EXPECT_EQ(door::LongDateTime(), c.Text);
   }
 }
 
@@ -195,7 +196,7 @@ TEST_F(Dates, EveryDayOfTheCenturyWindow) {
     std::string expected = std::string("12:00 pm  ") + weekdays[weekday{day}.c_encoding()] + " " +
                            months[m - 1] + " " + std::string(text + 3, 2) + ", " +
                            std::to_string(y);
-    ASSERT_EQ(LongDateTime(), expected) << text;
+    ASSERT_EQ(door::LongDateTime(), expected) << text;
   }
 }
 

@@ -11,18 +11,12 @@
 
 #include "door/host/text_screen.h"
 
+#include "util/clock_time.h"
+
 namespace door {
 
 // Local date and time as the board's clock reads it.
-struct ClockTime {
-  int Year = 1985;
-  int Month = 1;
-  int Day = 1;
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
-  int Hundredths = 0;
-};
+using ClockTime = util::ClockTime;
 
 // The line to the caller: a serial device, standard I/O, or a test double.
 // Bytes sent are buffered by the line and leave on Flush (which the host

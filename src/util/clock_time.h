@@ -1,0 +1,17 @@
+// A local date and time as a clock reads it: what the date and time texts
+// are made from. Reading a clock is the host's job.
+#pragma once
+
+namespace util {
+
+struct ClockTime {
+  int Year = 1985;
+  int Month = 1;
+  int Day = 1;
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Hundredths = 0;
+};
+
+}  // namespace util
