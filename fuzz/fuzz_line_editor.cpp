@@ -13,7 +13,7 @@
 #include "door/local_ansi.h"
 #include "door/program_end.h"
 #include "door/status_line.h"
-#include "util/console.h"
+#include "screen/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string line;
   try {
-    util::InputLine(line, maxLength, keepCase);
+    screen::InputLine(line, maxLength, keepCase);
   } catch (const door::ProgramExit&) {
     return 0;
   }

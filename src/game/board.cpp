@@ -13,9 +13,9 @@
 #include "door/status_line.h"
 #include "records/daily_stats.h"
 #include "records/player_file.h"
-#include "util/console.h"
+#include "screen/console.h"
 #include "util/dates.h"
-#include "util/frame_painter.h"
+#include "screen/frame_painter.h"
 #include "util/text_format.h"
 
 namespace game {
@@ -72,12 +72,12 @@ struct DieRowCells {
 };
 
 DieRowCells DieRowOf(int face, int row) {
-  const std::string bar(kDieWidth - 2, util::kHorizontal);
-  if (row == 0) return {util::kTopLeft + bar, {util::kTopRight}};                    // ┌─────────┐
-  if (row == kDieHeight - 1) return {{util::kBottomLeft}, bar + util::kBottomRight};  // └─────────┘
+  const std::string bar(kDieWidth - 2, screen::kHorizontal);
+  if (row == 0) return {screen::kTopLeft + bar, {screen::kTopRight}};                    // ┌─────────┐
+  if (row == kDieHeight - 1) return {{screen::kBottomLeft}, bar + screen::kBottomRight};  // └─────────┘
   std::string interior(kFacePips[face][row - 1]);
   std::replace(interior.begin(), interior.end(), 'o', kPip);
-  return {{util::kVertical}, interior + util::kVertical};  // │ ... │
+  return {{screen::kVertical}, interior + screen::kVertical};  // │ ... │
 }
 
 // ---- The board's art: each screen row a list of pieces -------------------
@@ -200,7 +200,7 @@ constexpr BoardRow kBoardRows[] = {
 // ---- Painting a row --------------------------------------------------------
 
 struct Canvas {
-  util::CellRow Row{1, util::kScreenColumns};
+  screen::CellRow Row{1, screen::kScreenColumns};
   int Cursor = 1;  // where a kNext piece starts
 
   void Put(char glyph, uint8_t attr) { Row.Put(Cursor++, glyph, attr); }
@@ -236,7 +236,7 @@ void PaintPiece(Canvas& canvas, const Piece& piece) {
   }
 }
 
-util::CellRow Painted(const BoardRow& row) {
+screen::CellRow Painted(const BoardRow& row) {
   Canvas canvas;
   for (Pieces part : row.Parts) {
     for (const Piece& piece : part) PaintPiece(canvas, piece);
@@ -260,32 +260,32 @@ std::string Fitted(std::string text, int column, int lastColumn) {
 
 void WriteAt(int column, int row, std::string_view text) {
   door::DoorGotoXY(static_cast<int16_t>(column), static_cast<int16_t>(row));
-  util::Say(text);
+  screen::Say(text);
 }
 
 void DrawCallerBar() {
   door::DoorGotoXY(kCallerBarFirst, kCallerBarRow);
   door::DoorSetColor(15, 4);
-  util::SayRepeat(" ", kCallerBarWidth);
+  screen::SayRepeat(" ", kCallerBarWidth);
   WriteAt(3, kCallerBarRow, Fitted(door::DoorSession.UserName, 3, 79));
 
   std::string date = door::LongDateTime();
   door::DoorGotoXY(static_cast<int16_t>(39 - static_cast<int>(date.size() / 2)), kCallerBarRow);
   door::DoorSetColor(12, 4);
-  util::Say(date);
+  screen::Say(date);
 
   std::string minutes = util::IntToText(door::MinutesLeft());
   door::DoorGotoXY(static_cast<int16_t>(67 - static_cast<int>(minutes.size())), kCallerBarRow);
   door::DoorSetColor(0, 4);
-  util::Say("Time Left = ");
+  screen::Say("Time Left = ");
   door::DoorSetColor(15, 4);
-  util::Say(minutes);
+  screen::Say(minutes);
 }
 
 void DrawScoreFields() {
   const records::PlayerRecord& player = records::Players.CurrentPlayer;
   const records::DailyStats& stats = records::Daily.Stats;
-  util::ColorWhite();
+  screen::ColorWhite();
   WriteAt(17, 19, records::ScoreText(player.TodayScore));
   WriteAt(63, 19, records::ScoreText(player.TotalScore));
   WriteAt(25, 21, Fitted(stats.TodayHighName.Text(), 25, 78));
@@ -299,22 +299,22 @@ void DrawRoundCounter() {
   size_t length = 6 + played.size() + 4 + allowed.size();  // "Round " played " of " allowed
   door::DoorGotoXY(static_cast<int16_t>(40 - static_cast<int>(length / 2)), 18);
   door::DoorSetColor(0, 3);
-  util::Say("Round ");
+  screen::Say("Round ");
   door::DoorSetColor(15, 3);
-  util::Say(played);
+  screen::Say(played);
   door::DoorSetColor(0, 3);
-  util::Say(" of ");
+  screen::Say(" of ");
   door::DoorSetColor(15, 3);
-  util::Say(allowed);
+  screen::Say(allowed);
 }
 
 }  // namespace
 
 void DrawBoard() {
-  util::ClearScreen();
-  std::vector<util::CellRow> rows;
+  screen::ClearScreen();
+  std::vector<screen::CellRow> rows;
   for (const BoardRow& row : kBoardRows) rows.push_back(Painted(row));
-  door::DoorWrite(util::AnsiRows(rows, util::RowColours::kRestated));
+  door::DoorWrite(screen::AnsiRows(rows, screen::RowColours::kRestated));
 }
 
 void DrawDie(int face, int column, int row) {
@@ -322,24 +322,24 @@ void DrawDie(int face, int column, int row) {
   for (int i = 0; i < kDieHeight; ++i) {
     DieRowCells cells = DieRowOf(face, i);
     door::DoorGotoXY(static_cast<int16_t>(column), static_cast<int16_t>(row + i));
-    util::ColorWhiteOnGray();
-    util::Say(cells.Light);
-    util::ColorBlackOnGray();
-    util::Say(cells.Dark);
-    util::ColorWhite();
+    screen::ColorWhiteOnGray();
+    screen::Say(cells.Light);
+    screen::ColorBlackOnGray();
+    screen::Say(cells.Dark);
+    screen::ColorWhite();
   }
 }
 
 void DrawRoundTotal(int32_t total) {
   door::DoorSetColor(0, 3);
   door::DoorGotoXY(29, 9);
-  util::SayRepeat(" ", 25);
+  screen::SayRepeat(" ", 25);
   std::string points = util::IntToText(total);
   util::InsertCommas(points);
   door::DoorGotoXY(static_cast<int16_t>(33 - static_cast<int>(points.size() / 2)), 9);
-  util::Say("Round Total = ");
+  screen::Say("Round Total = ");
   door::DoorSetColor(15, 3);
-  util::Say(points);
+  screen::Say(points);
   door::DoorSetColor(4, 0);
 }
 
@@ -347,19 +347,19 @@ void DrawInfoBox() {
   DrawCallerBar();
   DrawScoreFields();
   DrawRoundCounter();
-  util::ColorWhite();
+  screen::ColorWhite();
 }
 
 void ShowMessage(std::string_view text, int16_t foreground) {
   door::DoorSetColor(foreground, 0);
   ClearMessageLine();
   door::DoorGotoXY(1, kMessageRow);
-  util::Say(util::CenterText(text));
+  screen::Say(util::CenterText(text));
 }
 
 void ClearMessageLine() {
   door::DoorGotoXY(1, kMessageRow);
-  util::SayRepeat(" ", 79);
+  screen::SayRepeat(" ", 79);
 }
 
 }  // namespace game

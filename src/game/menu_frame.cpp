@@ -7,8 +7,8 @@
 
 #include "door/door_output.h"
 #include "door/host/host.h"
-#include "util/console.h"
-#include "util/frame_painter.h"
+#include "screen/console.h"
+#include "screen/frame_painter.h"
 
 namespace game {
 
@@ -16,9 +16,9 @@ namespace {
 
 constexpr char kPromptMark = '\xAF';  // »
 
-constexpr uint8_t kKeyLetter = util::Attr(15, 3);
-constexpr uint8_t kDash = util::Attr(8, 3);
-constexpr uint8_t kLabel = util::Attr(0, 3);
+constexpr uint8_t kKeyLetter = screen::Attr(15, 3);
+constexpr uint8_t kDash = screen::Attr(8, 3);
+constexpr uint8_t kLabel = screen::Attr(0, 3);
 
 // Columns of the frame and of the boxes' panels.
 constexpr int kLeft = 21;
@@ -33,12 +33,12 @@ constexpr int kPromptMarkColumn = 33;
 constexpr int kPromptColumn = 36;
 
 // Text from a column, cut where the box's right side begins.
-void PutLabel(util::CellRow& row, int column, std::string_view text) {
+void PutLabel(screen::CellRow& row, int column, std::string_view text) {
   const int room = kPanelRight - 1 - column;
   if (room > 0) row.PutText(column, text.substr(0, static_cast<size_t>(room)), kLabel);
 }
 
-void PutItem(util::CellRow& row, const MenuRow& item) {
+void PutItem(screen::CellRow& row, const MenuRow& item) {
   if (item.Key == 0) {
     PutLabel(row, kDividerColumn, item.Label);
     return;
@@ -59,31 +59,31 @@ Items ShownItems(std::span<const MenuRow> rows) {
   return items;
 }
 
-util::CellRow ScreenRow(const MenuScreen& screen, const Items& items, int screenRow) {
-  if (screenRow == 1) return util::BarRow(kLeft, kRight, util::kLowerHalf);
-  if (screenRow == screen.BottomBarRow) return util::BarRow(kLeft, kRight, util::kUpperHalf);
-  const util::PanelBox boxes[] = {{kPanelLeft, screen.ItemBoxTop, kPanelRight, screen.ItemBoxBottom},
+screen::CellRow ScreenRow(const MenuScreen& screen, const Items& items, int screenRow) {
+  if (screenRow == 1) return screen::BarRow(kLeft, kRight, screen::kLowerHalf);
+  if (screenRow == screen.BottomBarRow) return screen::BarRow(kLeft, kRight, screen::kUpperHalf);
+  const screen::PanelBox boxes[] = {{kPanelLeft, screen.ItemBoxTop, kPanelRight, screen.ItemBoxBottom},
                                   {kPanelLeft, screen.PromptRow - 1, kPanelRight, screen.PromptRow + 1}};
-  util::CellRow row = util::FieldRow(kLeft, kRight);
-  for (const util::PanelBox& box : boxes) {
-    util::PutPanel(row, box, screenRow, kLabel);
-    util::PutShadow(row, box, screenRow);
+  screen::CellRow row = screen::FieldRow(kLeft, kRight);
+  for (const screen::PanelBox& box : boxes) {
+    screen::PutPanel(row, box, screenRow, kLabel);
+    screen::PutShadow(row, box, screenRow);
   }
   const int item = screenRow - screen.ItemBoxTop - 1;
   if (item >= 0 && screenRow < screen.ItemBoxBottom && static_cast<size_t>(item) < items.size()) {
     PutItem(row, *items[static_cast<size_t>(item)]);
   }
-  if (screenRow == screen.PromptRow) row.Put(kPromptMarkColumn, kPromptMark, util::kLightEdge);
+  if (screenRow == screen.PromptRow) row.Put(kPromptMarkColumn, kPromptMark, screen::kLightEdge);
   return row;
 }
 
 std::string ScreenText(const MenuScreen& screen) {
   const Items items = ShownItems(screen.Rows);
-  std::vector<util::CellRow> rows;
+  std::vector<screen::CellRow> rows;
   for (int screenRow = 1; screenRow <= screen.BottomBarRow; ++screenRow) {
     rows.push_back(ScreenRow(screen, items, screenRow));
   }
-  return util::AnsiRows(rows, util::RowColours::kCarried);
+  return screen::AnsiRows(rows, screen::RowColours::kCarried);
 }
 
 // The keys of the rows that have one.
@@ -98,13 +98,13 @@ std::string KeysOf(std::span<const MenuRow> rows) {
 }  // namespace
 
 void DrawMenuScreen(const MenuScreen& screen) {
-  util::ClearScreen();
+  screen::ClearScreen();
   door::DoorWrite(ScreenText(screen));
   door::DoorGotoXY(kPromptColumn, static_cast<int16_t>(screen.PromptRow));
 }
 
 void EchoChoice(std::string_view word) {
-  util::SayLn(word);
+  screen::SayLn(word);
   door::TheHost().Delay(kEchoDelayMs);
 }
 
@@ -114,7 +114,7 @@ void RunMenu(const MenuScreen& screen) {
     DrawMenuScreen(screen);
     door::DoorSetColor(15, 3);
     char key = 0;
-    util::GetChoice(keys, &key);
+    screen::GetChoice(keys, &key);
     // Every key taken came from a row, so the search finds it.
     const MenuRow& row = *std::ranges::find(screen.Rows, key, &MenuRow::Key);
     if (!row.Echo.empty()) EchoChoice(row.Echo);

@@ -13,8 +13,8 @@
 #include "records/daily_stats.h"
 #include "records/player_file.h"
 #include "records/score_screens.h"
-#include "util/console.h"
-#include "util/help_screen.h"
+#include "screen/console.h"
+#include "screen/help_screen.h"
 
 namespace game {
 
@@ -31,7 +31,7 @@ void ShowScores() {
 constexpr MenuRow kSysopMainRows[] = {
     {'P', "Play Zembrit", "Play", PlayLoop, true},
     {'H', "HighScores", "HighScores", ShowScores, false},
-    {'I', "Instructions", "Instrucs.", util::ShowHelp, false},
+    {'I', "Instructions", "Instrucs.", screen::ShowHelp, false},
     {'S', "Sysop Menu", "Sysop", SysopMenu, false},
     {'Y', "Your Info", "Your Info", records::ShowYourInfo, false},
     {'Q', "Quit Zembrit", "Quit", nullptr, true},
@@ -75,16 +75,16 @@ constexpr PromptPiece kAnotherRoundPrompt[] = {
 bool AskAnotherRound() {
   door::DoorSetColor(3, 0);
   door::DoorGotoXY(1, kMessageRow);
-  util::SayRepeat(" ", 79);
+  screen::SayRepeat(" ", 79);
   door::DoorGotoXY(27, kMessageRow);
   for (const PromptPiece& piece : kAnotherRoundPrompt) {
     door::DoorSetColor(piece.Foreground, 0);
-    util::Say(piece.Text);
+    screen::Say(piece.Text);
   }
   door::DoorSetColor(11, 0);
   char key = 0;
-  util::GetChoice("YN", &key);
-  util::Say(key == 'Y' ? "Yes" : "No");
+  screen::GetChoice("YN", &key);
+  screen::Say(key == 'Y' ? "Yes" : "No");
   door::TheHost().Delay(kEchoDelayMs);
   return key == 'Y';
 }

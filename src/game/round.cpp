@@ -8,8 +8,8 @@
 #include "game/dice.h"
 #include "records/player_file.h"
 #include "records/real6.h"
-#include "util/console.h"
-#include "util/help_screen.h"
+#include "screen/console.h"
+#include "screen/help_screen.h"
 
 namespace game {
 
@@ -69,9 +69,9 @@ void AwardFreeRounds() {
 
 void ScoreDie(size_t k) {
   int16_t column = static_cast<int16_t>(kPlayDieColumns[k]);
-  util::ColorRed();
+  screen::ColorRed();
   door::DoorGotoXY(column, kArrowRow);
-  util::Say(kArrows);
+  screen::Say(kArrows);
   uint8_t face = Round.PlayDice[k];
   if (MatchesAStopDie(face)) {
     Round.DieInPlay[k] = false;
@@ -85,7 +85,7 @@ void ScoreDie(size_t k) {
   DrawRoundTotal(Round.RoundTotal);
   Wait(kScoredMs);
   door::DoorGotoXY(column, kArrowRow);
-  util::Say(kNoArrows);
+  screen::Say(kNoArrows);
 }
 
 // ---- The question after a roll -------------------------------------------
@@ -129,7 +129,7 @@ Next Redraw() {
 }
 
 Next Help() {
-  util::ShowHelp();
+  screen::ShowHelp();
   RedrawBoard();
   return Next::kAskAgain;
 }
@@ -147,7 +147,7 @@ void ShowPrompt() {
   door::DoorGotoXY(kPromptColumn, kMessageRow);
   for (const PromptPiece& piece : kPrompt) {
     door::DoorSetColor(piece.Foreground, 0);
-    util::Say(piece.Text);
+    screen::Say(piece.Text);
   }
   door::DoorSetColor(kEchoForeground, 0);
 }
@@ -156,8 +156,8 @@ void ShowPrompt() {
 bool AskAfterRoll() {
   for (;;) {
     ShowPrompt();
-    const Answer& answer = kAnswers[util::GetChoice(kAllowedKeys) - 1];
-    util::Say(answer.Echo);
+    const Answer& answer = kAnswers[screen::GetChoice(kAllowedKeys) - 1];
+    screen::Say(answer.Echo);
     Wait(kEchoMs);
     Next next = answer.Act();
     if (next != Next::kAskAgain) return next == Next::kRollAgain;

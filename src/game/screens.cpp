@@ -12,15 +12,15 @@
 #include "game/board.h"
 #include "game/visit.h"
 #include "records/player_file.h"
-#include "util/console.h"
-#include "util/frame_painter.h"
+#include "screen/console.h"
+#include "screen/frame_painter.h"
 #include "util/text_format.h"
 
 namespace game {
 
 namespace {
 
-constexpr uint8_t kLetters = util::Attr(15, 3);
+constexpr uint8_t kLetters = screen::Attr(15, 3);
 
 // The title frame: bars on rows 1 and 13 from column 5 to 75, the cyan
 // panel on rows 3 to 10 from column 11 to 69.
@@ -28,7 +28,7 @@ constexpr int kLeft = 5;
 constexpr int kRight = 75;
 constexpr int kTopBarRow = 1;
 constexpr int kBottomBarRow = 13;
-constexpr util::PanelBox kPanel{11, 3, 69, 10};
+constexpr screen::PanelBox kPanel{11, 3, 69, 10};
 
 // The product name in block letters, rows 4 to 8 from column 21: a capital
 // Z the height of the panel and the rest in small capitals, leaving row 5
@@ -66,27 +66,27 @@ constexpr int kDiceColumns[6] = {5, 17, 29, 41, 53, 65};
 constexpr std::string_view kFarewellCredit = "by the Zembrit crew - thanks for playing!";
 constexpr int kRuleLength = 50;
 
-void PutLetters(util::CellRow& row, int screenRow) {
+void PutLetters(screen::CellRow& row, int screenRow) {
   const int line = screenRow - kLettersRow;
   if (line >= 0 && line < static_cast<int>(std::size(kBlockLetters))) {
     row.PutText(kLettersColumn, kBlockLetters[line], kLetters);
   }
 }
 
-util::CellRow TitleRow(int screenRow) {
-  if (screenRow == kTopBarRow) return util::BarRow(kLeft, kRight, util::kLowerHalf);
-  if (screenRow == kBottomBarRow) return util::BarRow(kLeft, kRight, util::kUpperHalf);
-  util::CellRow row = util::FieldRow(kLeft, kRight);
-  util::PutPanel(row, kPanel, screenRow, kLetters);
-  util::PutShadow(row, kPanel, screenRow);
+screen::CellRow TitleRow(int screenRow) {
+  if (screenRow == kTopBarRow) return screen::BarRow(kLeft, kRight, screen::kLowerHalf);
+  if (screenRow == kBottomBarRow) return screen::BarRow(kLeft, kRight, screen::kUpperHalf);
+  screen::CellRow row = screen::FieldRow(kLeft, kRight);
+  screen::PutPanel(row, kPanel, screenRow, kLetters);
+  screen::PutShadow(row, kPanel, screenRow);
   PutLetters(row, screenRow);
   return row;
 }
 
 std::string TitleFrameText() {
-  std::vector<util::CellRow> rows;
+  std::vector<screen::CellRow> rows;
   for (int screenRow = kTopBarRow; screenRow <= kBottomBarRow; ++screenRow) rows.push_back(TitleRow(screenRow));
-  return util::AnsiRows(rows, util::RowColours::kCarried);
+  return screen::AnsiRows(rows, screen::RowColours::kCarried);
 }
 
 // Light grey, on the sysop's screen only.
@@ -95,22 +95,22 @@ void LocalLine(std::string_view label, int32_t value) {
 }
 
 void Rule() {
-  util::ColorDarkGray();
-  util::SayLnRepeat("\xC4", kRuleLength);  // ─
+  screen::ColorDarkGray();
+  screen::SayLnRepeat("\xC4", kRuleLength);  // ─
 }
 
 }  // namespace
 
 bool CheckAnsi() {
   if (door::DoorSession.AnsiEnabled) return true;
-  util::ClearScreen();
-  util::NewLines(3);
-  util::SayLn(util::CenterText("I'm sorry, you MUST have Ansi to play Zembrit!"));
-  util::SayLn(util::CenterText("If possible, change your setup in the BBS to Ansi and"));
-  util::SayLn(util::CenterText("re-enter the door"));
-  util::NewLines(2);
-  util::SayRepeat(" ", 33);
-  util::PausePrompt();
+  screen::ClearScreen();
+  screen::NewLines(3);
+  screen::SayLn(util::CenterText("I'm sorry, you MUST have Ansi to play Zembrit!"));
+  screen::SayLn(util::CenterText("If possible, change your setup in the BBS to Ansi and"));
+  screen::SayLn(util::CenterText("re-enter the door"));
+  screen::NewLines(2);
+  screen::SayRepeat(" ", 33);
+  screen::PausePrompt();
   return false;
 }
 
@@ -123,34 +123,34 @@ void ShowStartupInfo() {
 }
 
 void ShowTitle() {
-  util::ClearScreen();
+  screen::ClearScreen();
   door::DoorWrite(TitleFrameText());
   for (int face = 1; face <= 6; ++face) DrawDie(face, kDiceColumns[face - 1], kDiceRow);
   door::DoorSetColor(11, 3);
   for (const TitleText& text : kTitleTexts) {
     door::DoorGotoXY(static_cast<int16_t>(text.Column), static_cast<int16_t>(text.Row));
-    util::Say(text.Text);
+    screen::Say(text.Text);
   }
   door::DoorGotoXY(33, 22);
-  util::PausePrompt();
+  screen::PausePrompt();
 }
 
 void ShowFarewell() {
-  util::NewLines(2);
+  screen::NewLines(2);
   Rule();
-  util::ColorCyan();
-  util::Say(std::string(ProductName) + " ");
-  util::ColorLightCyan();
-  util::Say(std::string(VersionText) + " ");
-  util::ColorCyan();
-  util::SayLn(kFarewellCredit);
-  util::Say("Compiled ");
-  util::ColorWhite();
-  util::Say(": ");
-  util::ColorLightCyan();
-  util::SayLn(CompileDate);
+  screen::ColorCyan();
+  screen::Say(std::string(ProductName) + " ");
+  screen::ColorLightCyan();
+  screen::Say(std::string(VersionText) + " ");
+  screen::ColorCyan();
+  screen::SayLn(kFarewellCredit);
+  screen::Say("Compiled ");
+  screen::ColorWhite();
+  screen::Say(": ");
+  screen::ColorLightCyan();
+  screen::SayLn(CompileDate);
   Rule();
-  util::NewLines(2);
+  screen::NewLines(2);
 }
 
 }  // namespace game

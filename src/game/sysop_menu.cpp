@@ -7,7 +7,7 @@
 #include "door/door_output.h"
 #include "game/menu_frame.h"
 #include "records/daily_stats.h"
-#include "util/console.h"
+#include "screen/console.h"
 #include "util/text_format.h"
 
 namespace game {
@@ -45,16 +45,16 @@ void WriteNoSetting() { records::UpdateStats({}); }
 void EnterValue(const ValueEntry& entry) {
   int16_t& field = records::Daily.Stats.*entry.Field;
   door::DoorGotoXY(1, kValueRow);
-  util::ColorLightBlue();
-  util::SayLn(util::CenterText(std::string(entry.Current) + util::IntToText(field)));
-  util::SayRepeat(" ", kPromptIndent);
-  util::ColorCyan();
-  util::Say(entry.Prompt);
-  util::ColorWhite();
-  util::Say(": ");
-  util::ColorLightCyan();
+  screen::ColorLightBlue();
+  screen::SayLn(util::CenterText(std::string(entry.Current) + util::IntToText(field)));
+  screen::SayRepeat(" ", kPromptIndent);
+  screen::ColorCyan();
+  screen::Say(entry.Prompt);
+  screen::ColorWhite();
+  screen::Say(": ");
+  screen::ColorLightCyan();
   std::string typed;
-  util::InputText(typed, kEntryLength);
+  screen::InputText(typed, kEntryLength);
   // Three characters convert to -99 ... 999 at most, well inside the field.
   if (!typed.empty()) field = static_cast<int16_t>(util::TextToInt(typed));
   WriteSetting(entry.Field);

@@ -15,7 +15,8 @@
 #include "game/visit.h"
 #include "records/bulletin.h"
 #include "records/data_files.h"
-#include "util/file_copy.h"
+#include "screen/file_copy.h"
+#include "util/file_tests.h"
 #include "util/text_format.h"
 
 namespace game {
@@ -95,7 +96,7 @@ void TidyInstallation() {
     if (!util::FileExists(file)) continue;
     if (!util::DirExists(kConverterDirectory)) MakeDirectory(kConverterDirectory);
     // A copy cut short by a full disk leaves the original where it was.
-    if (util::CopyFile(file, kConverterDirectory)) std::remove(file);
+    if (screen::CopyFile(file, kConverterDirectory)) std::remove(file);
   }
 }
 

@@ -7,8 +7,8 @@
 #include "door/door_output.h"
 #include "records/data_files.h"
 #include "records/high_scores.h"
-#include "util/console.h"
-#include "util/notice_box.h"
+#include "screen/console.h"
+#include "screen/notice_box.h"
 #include "util/text_format.h"
 
 namespace records {
@@ -138,8 +138,8 @@ void AppendPlace(std::string& out, const HighScoreTable& table, size_t place) {
 }
 
 // The notice while the bulletin is written.
-constexpr util::NoticeLine kWritingLines[] = {{5, "Writing Bulletins...   Please Hold...."}};
-constexpr util::NoticeBox kWritingBox{12, 2, 73, 9, 4, 6, kWritingLines};
+constexpr screen::NoticeLine kWritingLines[] = {{5, "Writing Bulletins...   Please Hold...."}};
+constexpr screen::NoticeBox kWritingBox{12, 2, 73, 9, 4, 6, kWritingLines};
 
 }  // namespace
 
@@ -152,9 +152,9 @@ std::string TopTenBulletin(const HighScoreTable& table) {
 }
 
 void ShowWritingBulletins() {
-  util::ClearScreen();
-  util::NewLine();
-  util::DrawNoticeBox(kWritingBox);
+  screen::ClearScreen();
+  screen::NewLine();
+  screen::DrawNoticeBox(kWritingBox);
   door::DoorGotoXY(1, static_cast<int16_t>(kWritingBox.Bottom));
 }
 

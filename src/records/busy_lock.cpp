@@ -11,7 +11,7 @@
 #include "door/host/files.h"
 #include "door/host/host.h"
 #include "records/data_files.h"
-#include "util/console.h"
+#include "screen/console.h"
 
 namespace records {
 
@@ -121,9 +121,9 @@ bool RemoveIfLeftBehind() {
 }
 
 void ShowWaitMessage(const char* path) {
-  util::NewLine();
-  util::ColorRed();
-  util::SayLn(std::string("Waiting to access ") + path);
+  screen::NewLine();
+  screen::ColorRed();
+  screen::SayLn(std::string("Waiting to access ") + path);
 }
 
 // Creates the lock, waiting for another node's lock to go first: the

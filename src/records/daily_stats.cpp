@@ -13,9 +13,9 @@
 #include "records/hall_of_fame.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
-#include "util/console.h"
+#include "screen/console.h"
 #include "util/dates.h"
-#include "util/notice_box.h"
+#include "screen/notice_box.h"
 
 namespace records {
 
@@ -28,25 +28,25 @@ constexpr int16_t kNewSysopLevel = 255;  // nobody is offered the settings menu 
 constexpr int16_t kNewTurnsPerDay = 10;
 constexpr int16_t kPauseIndent = 32;
 
-constexpr util::NoticeLine kOutOfTimeLines[] = {
+constexpr screen::NoticeLine kOutOfTimeLines[] = {
     {7, "You're out of time"},
     {8, "remaining for today,"},
     {9, "please play again tomorrow."},
 };
-constexpr util::NoticeLine kOutOfTurnsLines[] = {
+constexpr screen::NoticeLine kOutOfTurnsLines[] = {
     {7, "You've played all of"},
     {8, "your turns for today,"},
     {9, "please play again tomorrow."},
 };
-constexpr util::NoticeBox kOutOfTimeBox{17, 3, 62, 13, 5, 11, kOutOfTimeLines};
-constexpr util::NoticeBox kOutOfTurnsBox{17, 3, 62, 13, 5, 11, kOutOfTurnsLines};
+constexpr screen::NoticeBox kOutOfTimeBox{17, 3, 62, 13, 5, 11, kOutOfTimeLines};
+constexpr screen::NoticeBox kOutOfTurnsBox{17, 3, 62, 13, 5, 11, kOutOfTurnsLines};
 
-constexpr util::NoticeLine kFullLines[] = {
+constexpr screen::NoticeLine kFullLines[] = {
     {7, "Every place in the game"},
     {8, "is taken this month,"},
     {9, "please play again next month."},
 };
-constexpr util::NoticeBox kFullBox{17, 3, 62, 13, 5, 11, kFullLines};
+constexpr screen::NoticeBox kFullBox{17, 3, 62, 13, 5, 11, kFullLines};
 
 // Failures on the stats file are never reported: each of these gives up
 // quietly and leaves the file and the record in memory as they were.
@@ -115,13 +115,13 @@ void StartPlayersDay(const std::string& today) {
   });
 }
 
-void ShowNotice(const util::NoticeBox& box) {
-  util::ClearScreen();
-  util::NewLines(2);
-  util::DrawNoticeBox(box);
-  util::NewLines(2);
-  util::SayRepeat(" ", kPauseIndent);
-  util::PausePrompt();
+void ShowNotice(const screen::NoticeBox& box) {
+  screen::ClearScreen();
+  screen::NewLines(2);
+  screen::DrawNoticeBox(box);
+  screen::NewLines(2);
+  screen::SayRepeat(" ", kPauseIndent);
+  screen::PausePrompt();
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "records/data_files.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
-#include "util/console.h"
+#include "screen/console.h"
 #include "util/dates.h"
-#include "util/notice_box.h"
+#include "screen/notice_box.h"
 #include "util/text_format.h"
 
 namespace records {
@@ -26,8 +26,8 @@ namespace {
 constexpr LockPolicy kHallLock{"data\\HallFame.Dat", true};
 constexpr int kMonths = 12;
 
-constexpr util::NoticeLine kRolloverLines[] = {{7, "Please Hold, Monthly Rollover..."}};
-constexpr util::NoticeBox kRolloverBox{17, 3, 67, 12, 5, 9, kRolloverLines};
+constexpr screen::NoticeLine kRolloverLines[] = {{7, "Please Hold, Monthly Rollover..."}};
+constexpr screen::NoticeBox kRolloverBox{17, 3, 67, 12, 5, 9, kRolloverLines};
 
 // Failures on the hall-of-fame file are never reported: each of these gives
 // up quietly and leaves the file and the record in memory as they were.
@@ -171,10 +171,10 @@ void MonthlyRollover() {
 }
 
 void ShowRolloverNotice() {
-  util::ClearScreen();
-  util::NewLines(2);
-  util::DrawNoticeBox(kRolloverBox);
-  util::NewLines(2);
+  screen::ClearScreen();
+  screen::NewLines(2);
+  screen::DrawNoticeBox(kRolloverBox);
+  screen::NewLines(2);
 }
 
 }  // namespace records

@@ -9,9 +9,9 @@
 #include "records/hall_of_fame.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
-#include "util/console.h"
-#include "util/frame_painter.h"
-#include "util/notice_box.h"
+#include "screen/console.h"
+#include "screen/frame_painter.h"
+#include "screen/notice_box.h"
 #include "util/text_format.h"
 
 namespace records {
@@ -47,13 +47,13 @@ struct FrameText {
 };
 
 struct ScoreFrame {
-  util::NoticeBox Title;
+  screen::NoticeBox Title;
   int PanelTop;
   int PanelBottom;
   std::span<const FrameText> Texts;
 };
 
-constexpr util::NoticeLine kHighScoresTitle[] = {{5, "H I G H   S C O R E S"}};
+constexpr screen::NoticeLine kHighScoresTitle[] = {{5, "H I G H   S C O R E S"}};
 constexpr FrameText kHighScoresTexts[] = {
     {20, 10, kBlue, "Name"}, {54, 10, kBlue, "Score"},
     // The place numbers end in column 14.
@@ -64,7 +64,7 @@ constexpr FrameText kHighScoresTexts[] = {
 constexpr ScoreFrame kHighScoresFrame{
     {kBlockLeft, 2, kBlockRight, 7, 4, 6, kHighScoresTitle}, 8, 23, kHighScoresTexts};
 
-constexpr util::NoticeLine kChampsTitle[] = {{4, "M o n t h l y   C h a m p s"}};
+constexpr screen::NoticeLine kChampsTitle[] = {{4, "M o n t h l y   C h a m p s"}};
 constexpr FrameText kChampsTexts[] = {
     {23, 9, kWhite, "Name"}, {53, 9, kWhite, "Score"},
     // The month labels end in column 15.
@@ -75,7 +75,7 @@ constexpr FrameText kChampsTexts[] = {
 };
 constexpr ScoreFrame kChampsFrame{{kBlockLeft, 1, kBlockRight, 6, 3, 5, kChampsTitle}, 7, 23, kChampsTexts};
 
-constexpr util::NoticeLine kYourInfoTitle[] = {{5, "Y O U R   I N F O"}};
+constexpr screen::NoticeLine kYourInfoTitle[] = {{5, "Y O U R   I N F O"}};
 constexpr FrameText kYourInfoTexts[] = {
     {15, 10, kBlue, "Name"},        {27, 10, kWhite, ":"},
     {15, 12, kBlue, "Today Score"}, {27, 12, kWhite, ":"},
@@ -114,19 +114,19 @@ void PanelBar(int row, char half) {
 // The interior stays as the clear left it: black.
 void PanelSides(int row) {
   SetColour(kBorder);
-  WriteAt(kBlockLeft, row, std::string{' ', util::kLeftHalf});
-  WriteAt(kPanelEdgeRight, row, std::string{util::kRightHalf, ' '});
+  WriteAt(kBlockLeft, row, std::string{' ', screen::kLeftHalf});
+  WriteAt(kPanelEdgeRight, row, std::string{screen::kRightHalf, ' '});
 }
 
 void DrawListPanel(int top, int bottom) {
-  PanelBar(top, util::kLowerHalf);
+  PanelBar(top, screen::kLowerHalf);
   for (int row = top + 1; row < bottom; ++row) PanelSides(row);
-  PanelBar(bottom, util::kUpperHalf);
+  PanelBar(bottom, screen::kUpperHalf);
 }
 
 void DrawScoreFrame(const ScoreFrame& frame) {
-  util::ClearScreen();
-  util::DrawNoticeBox(frame.Title);
+  screen::ClearScreen();
+  screen::DrawNoticeBox(frame.Title);
   DrawListPanel(frame.PanelTop, frame.PanelBottom);
   for (const FrameText& text : frame.Texts) {
     SetColour(text.Paint);
@@ -143,7 +143,7 @@ void WriteListLine(int row, int nameColumn, const CountedString<30>& name, const
 
 void WaitAt(int column) {
   door::DoorGotoXY(static_cast<int16_t>(column), kPauseRow);
-  util::PausePrompt();
+  screen::PausePrompt();
 }
 
 }  // namespace
@@ -153,17 +153,17 @@ void DrawChampsFrame() { DrawScoreFrame(kChampsFrame); }
 void DrawYourInfoFrame() { DrawScoreFrame(kYourInfoFrame); }
 
 void ShowHighScores() {
-  util::ClearScreen();
+  screen::ClearScreen();
   RebuildHighScores();
   DrawHighScoresFrame();
   const HighScoreTable& table = TopTen.HighScores;
   for (size_t place = 0; place < table.Names.size(); ++place) {
     if (table.Names[place].Text() == kNoOne) {
-      util::ColorDarkGray();
+      screen::ColorDarkGray();
     } else if (place == 0) {
-      util::ColorWhite();
+      screen::ColorWhite();
     } else {
-      util::ColorLightBlue();
+      screen::ColorLightBlue();
     }
     WriteListLine(kFirstPlaceRow + static_cast<int>(place), kPlaceNameColumn, table.Names[place],
                   table.Scores[place]);
@@ -172,16 +172,16 @@ void ShowHighScores() {
 }
 
 void ShowMonthlyChamps() {
-  util::ClearScreen();
+  screen::ClearScreen();
   DrawChampsFrame();
   const HallOfFame& hall = Hall.Champions;
   for (size_t month = 0; month < hall.Names.size(); ++month) {
     // Only the hall's own spelling is an empty month; "No-One" copied from
     // an empty top ten is shown like a player.
     if (hall.Names[month].Text() == kNoOneHall) {
-      util::ColorDarkGray();
+      screen::ColorDarkGray();
     } else {
-      util::ColorLightBlue();
+      screen::ColorLightBlue();
     }
     WriteListLine(kFirstMonthRow + static_cast<int>(month), kChampNameColumn, hall.Names[month],
                   hall.Scores[month]);
@@ -192,7 +192,7 @@ void ShowMonthlyChamps() {
 void ShowYourInfo() {
   DrawYourInfoFrame();
   const PlayerRecord& player = Players.CurrentPlayer;
-  util::ColorLightBlue();
+  screen::ColorLightBlue();
   WriteAt(kInfoColumn, 10, util::Printable(player.Name.Text()));
   WriteAt(kInfoColumn, 12, ScoreText(player.TodayScore));
   WriteAt(kInfoColumn, 14, ScoreText(player.TotalScore));

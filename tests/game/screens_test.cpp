@@ -17,7 +17,7 @@
 #include "game/visit.h"
 #include "records/player_file.h"
 #include "support/installation_fixture.h"
-#include "util/console.h"
+#include "screen/console.h"
 #include "util/text_format.h"
 
 namespace game {
@@ -78,7 +78,7 @@ TEST_F(ScreensTest, NoAnsiNoticeThenFarewell) {
 }
 
 TEST_F(ScreensTest, FarewellLines) {
-  util::ClearScreen();
+  screen::ClearScreen();
   ShowFarewell();
   const std::string rule(50, '\xC4');
   EXPECT_EQ(Row(1), "");

@@ -1,4 +1,4 @@
-#include "util/notice_box.h"
+#include "screen/notice_box.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "door/host/cp437.h"
 #include "support/door_fixture.h"
-#include "util/console.h"
+#include "screen/console.h"
 
-namespace util {
+namespace screen {
 namespace {
 
 constexpr NoticeLine kThreeLines[] = {
@@ -170,4 +170,4 @@ TEST_F(NoticeBoxTest, TextsStayInsideTheBox) {
 }
 
 }  // namespace
-}  // namespace util
+}  // namespace screen

@@ -1,11 +1,11 @@
-#include "util/console.h"
+#include "screen/console.h"
 
 #include "door/door_input.h"
 #include "door/door_output.h"
 #include "door/door_session.h"
 #include "door/host/host.h"
 
-namespace util {
+namespace screen {
 
 namespace {
 
@@ -131,4 +131,4 @@ void ColorWhiteOnGray() { door::DoorSetColor(15, 7); }
 void ColorBlackOnGray() { door::DoorSetColor(0, 7); }
 void ColorLightRedOnDarkGray() { door::DoorSetColor(12, 8); }
 
-}  // namespace util
+}  // namespace screen

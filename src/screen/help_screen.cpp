@@ -1,12 +1,12 @@
-#include "util/help_screen.h"
+#include "screen/help_screen.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "util/console.h"
+#include "screen/console.h"
 
-namespace util {
+namespace screen {
 
 namespace {
 
@@ -110,4 +110,4 @@ void ShowHelp() {
   for (HelpPage page : kPages) ShowPage(page);
 }
 
-}  // namespace util
+}  // namespace screen

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace util {
+namespace screen {
 
 void NewLine();
 void NewLines(int16_t count);
@@ -43,4 +43,4 @@ void ColorWhiteOnGray();
 void ColorBlackOnGray();
 void ColorLightRedOnDarkGray();
 
-}  // namespace util
+}  // namespace screen

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-namespace util {
+namespace screen {
 
 struct NoticeLine {
   int Row;  // screen row
@@ -28,4 +28,4 @@ struct NoticeBox {
 // the row below the frame, colours reset to light grey on black.
 void DrawNoticeBox(const NoticeBox& box);
 
-}  // namespace util
+}  // namespace screen

@@ -1,4 +1,4 @@
-#include "util/file_copy.h"
+#include "screen/file_copy.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,14 +13,14 @@
 #include "door/door_session.h"
 #include "door/host/host.h"
 #include "door/program_end.h"
-#include "util/console.h"
+#include "screen/console.h"
+#include "util/file_tests.h"
 #include "util/text_format.h"
 
-namespace util {
+namespace screen {
 
 namespace {
 
-constexpr size_t kDirectoryLimit = 67;  // the longest directory the test looks at
 constexpr size_t kBlockSize = 4096;
 constexpr int64_t kBarCells = 40;
 constexpr int64_t kFewestBlocksPerCell = 10;  // below this the bar is filled at the end
@@ -164,50 +164,6 @@ int64_t SizeOf(std::FILE* file, const std::string& name) {
   return size;
 }
 
-// The DOS separator is this platform's "/".
-std::string PlatformPath(std::string_view path) {
-  std::string name(path);
-  for (char& c : name) {
-    if (c == '\\') c = '/';
-  }
-  return name;
-}
-
-// "*" any run of characters, "?" any one.
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  size_t p = 0;
-  size_t n = 0;
-  size_t star = std::string_view::npos;
-  size_t resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-bool AnyEntryMatches(const std::filesystem::path& pattern) {
-  std::string last = pattern.filename().string();
-  if (last.find_first_of("*?") == std::string::npos) return false;
-  std::filesystem::path parent = pattern.has_parent_path() ? pattern.parent_path() : ".";
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-    if (MatchesPattern(last, it->path().filename().string())) return true;
-  }
-  return false;
-}
-
 [[noreturn]] void SayError(bool box, const std::string& message) {
   if (box) ColorYellow();
   SayLn(std::string(kErrorMark) + " Error : " + message);
@@ -216,7 +172,7 @@ bool AnyEntryMatches(const std::filesystem::path& pattern) {
 }
 
 std::string PercentText(int percent) {
-  std::string text = IntToText(percent);
+  std::string text = util::IntToText(percent);
   if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
   return text;
 }
@@ -268,12 +224,12 @@ void StepPercent(Progress& progress) {
 // the destination took every byte.
 bool CopyShowing(std::string_view fileName, std::string_view directory, bool box) {
   const std::string name(fileName);
-  if (!FileExists(name)) SayError(box, "File " + name + " does not exist!");
-  File source = OpenSource(PlatformPath(name));
+  if (!util::FileExists(name)) SayError(box, "File " + name + " does not exist!");
+  File source = OpenSource(util::PlatformPath(name));
 
-  std::string folder = PlatformPath(directory);
+  std::string folder = util::PlatformPath(directory);
   if (folder.empty() || folder.back() != '/') folder += '/';
-  if (!DirExists(folder)) SayError(box, "Directory " + folder + " does not exist!");
+  if (!util::DirExists(folder)) SayError(box, "Directory " + folder + " does not exist!");
   const std::string destination = folder + name;
   File target = Open(destination, "wb");
   // Unbuffered, so a full disk shows in the write of the block itself.
@@ -291,7 +247,7 @@ bool CopyShowing(std::string_view fileName, std::string_view directory, bool box
   }
 
   const int64_t size = SizeOf(source.get(), name);
-  const std::string sizeText = RealToText(static_cast<double>(size), 10);
+  const std::string sizeText = util::RealToText(static_cast<double>(size), 10);
   Progress progress;
   progress.CellBlocks = (size / static_cast<int64_t>(kBlockSize)) / kBarCells;
   progress.PercentBytes = size / 100;
@@ -348,25 +304,6 @@ bool CopyPlain(std::string_view fileName, std::string_view directory) {
 
 }  // namespace
 
-// DOS reads "dir." as "dir" and "dir\." as the directory itself; here the
-// name is tested as it is, with "." only after a trailing separator.
-bool DirExists(std::string_view path) {
-  std::string name = PlatformPath(path.substr(0, kDirectoryLimit));
-  if (name.empty() || name.back() == '/') name += '.';
-  std::error_code error;
-  return std::filesystem::is_directory(name, error);
-}
-
-// Any entry counts, as a directory search with every attribute finds it: a
-// directory, a link whatever it points to, a pattern that matches something.
-bool FileExists(std::string_view name) {
-  if (name.empty()) return false;
-  std::filesystem::path path = PlatformPath(name);
-  std::error_code error;
-  if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
-  return AnyEntryMatches(path);
-}
-
 void DrawCopyBox() {
   NewLines(2);
   for (BoxRow row : kCopyBox) {
@@ -385,4 +322,4 @@ bool CopyFile(std::string_view fileName, std::string_view directory) {
   return CopyPlain(fileName, directory);
 }
 
-}  // namespace util
+}  // namespace screen

@@ -1,6 +1,6 @@
 // The four help pages on the simulated host: what each shows, and that
 // each waits for exactly one key.
-#include "util/help_screen.h"
+#include "screen/help_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "door/program_end.h"
 #include "support/door_fixture.h"
 
-namespace util {
+namespace screen {
 namespace {
 
 constexpr const char* kPageOneHeading = "            ───═══[   Z e m b r i t   H e l p   F i l e   ]═══───";
@@ -173,4 +173,4 @@ TEST_F(HelpScreenTest, CallerWithoutAnsiGetsTheTextWithoutColoursOrMoves) {
 }
 
 }  // namespace
-}  // namespace util
+}  // namespace screen

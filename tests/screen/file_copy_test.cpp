@@ -1,6 +1,6 @@
-// The file tests and the copy with its progress box, on the simulated host
+// The copy with its progress box, on the simulated host
 // in a directory of its own per test.
-#include "util/file_copy.h"
+#include "screen/file_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 
-namespace util {
+namespace screen {
 namespace {
 
 namespace fs = std::filesystem;
@@ -286,38 +286,5 @@ TEST_F(FileCopyTest, AFullDiskEndsTheCopyAndSaysItWasNotWhole) {
   EXPECT_EQ(BoxRows(), Box("game.exe", "dest/game.exe", "10000", "10000", 40, "100"));
 }
 
-struct ExistsCase {
-  std::string Name;
-  bool Directory;
-  bool File;
-};
-
-TEST_F(FileCopyTest, DirectoryAndFileTests) {
-  Spit("game.exe", "x");
-  Spit("dest/inner.txt", "x");
-  const ExistsCase cases[] = {
-      {"dest", true, true},       {"dest/", true, true},           {"dest\\", true, true},
-      {"./dest", true, true},     {"game.exe", false, true},       {"game.exe/", false, false},
-      {"nothing", false, false},  {"DEST", false, false},  // names differ by case here
-      {"GAME.EXE", false, false}, {"dest/inner.txt", false, true}, {"dest\\inner.txt", false, true},
-      {"*.exe", false, true},  // a pattern that matches counts
-      {"g?me.*", false, true},    {"*.doc", false, false},         {"dest/*.txt", false, true},
-      {"", true, false},  // the empty directory is the current one
-  };
-  for (const ExistsCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(DirExists(c.Name), c.Directory);
-    EXPECT_EQ(FileExists(c.Name), c.File);
-  }
-}
-
-TEST_F(FileCopyTest, DirExistsLooksAtTheFirst67Characters) {
-  const std::string deep = std::string(66, 'd') + "/";  // 67 characters with the separator
-  fs::create_directory(std::string(66, 'd'));
-  EXPECT_TRUE(DirExists(deep));
-  EXPECT_TRUE(DirExists(deep + "missing"));
-  EXPECT_FALSE(DirExists(std::string(68, 'e')));
-}
-
 }  // namespace
-}  // namespace util
+}  // namespace screen

@@ -1,13 +1,13 @@
-#include "util/notice_box.h"
+#include "screen/notice_box.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "door/door_output.h"
-#include "util/frame_painter.h"
+#include "screen/frame_painter.h"
 
-namespace util {
+namespace screen {
 
 namespace {
 
@@ -140,4 +140,4 @@ void DrawNoticeBox(const NoticeBox& box) {
   door::DoorGotoXY(1, static_cast<int16_t>(box.Bottom + 1));
 }
 
-}  // namespace util
+}  // namespace screen

@@ -1,14 +1,11 @@
-// The file tests and the file copy with its progress box, used when the
-// installation is tidied at start-up.
+// The file copy with its progress box, used when the installation is
+// tidied at start-up.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace util {
-
-bool DirExists(std::string_view path);
-bool FileExists(std::string_view name);
+namespace screen {
 
 // Copies the file into the directory, showing progress (a box for an ANSI
 // caller, plain lines otherwise). A missing file or directory ends the
@@ -17,4 +14,4 @@ bool FileExists(std::string_view name);
 bool CopyFile(std::string_view fileName, std::string_view directory);
 void DrawCopyBox();
 
-}  // namespace util
+}  // namespace screen

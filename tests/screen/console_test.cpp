@@ -1,4 +1,4 @@
-#include "util/console.h"
+#include "screen/console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "door/door_session.h"
 #include "support/door_fixture.h"
 
-namespace util {
+namespace screen {
 namespace {
 
 class ConsoleTest : public door::DoorTest {
@@ -122,4 +122,4 @@ TEST_F(ConsoleTest, ClearScreenSetsWhiteFirst) {
 }
 
 }  // namespace
-}  // namespace util
+}  // namespace screen

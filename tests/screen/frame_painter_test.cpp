@@ -1,7 +1,7 @@
 // Painted rows as the ANSI text the caller receives: skips over cells left
 // alone, colour codes only on a change, line ends between rows and the
 // rule for a row that fills the last column.
-#include "util/frame_painter.h"
+#include "screen/frame_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "door/door_output.h"
 
-namespace util {
+namespace screen {
 namespace {
 
 constexpr uint8_t kRed = Attr(4, 0);
@@ -63,4 +63,4 @@ TEST(FramePainterTest, TheRowAfterAFullRowStartsWithACharacterOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace util
+}  // namespace screen

@@ -2,8 +2,8 @@
 // PAUSE prompt.
 #pragma once
 
-namespace util {
+namespace screen {
 
 void ShowHelp();
 
-}  // namespace util
+}  // namespace screen

@@ -1,10 +1,10 @@
-#include "util/frame_painter.h"
+#include "screen/frame_painter.h"
 
 #include <algorithm>
 
 #include "door/door_output.h"
 
-namespace util {
+namespace screen {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::string AnsiRows(std::span<const CellRow> rows, RowColours colours) {
   return text + "\x1b[0m\x1b[255D";
 }
 
-}  // namespace util
+}  // namespace screen

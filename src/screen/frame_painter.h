@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace util {
+namespace screen {
 
 // Code page 437 glyphs.
 inline constexpr char kLowerHalf = '\xDC';    // ▄
@@ -96,4 +96,4 @@ enum class RowColours { kCarried, kRestated };
 // always starts with a character of its own.
 std::string AnsiRows(std::span<const CellRow> rows, RowColours colours);
 
-}  // namespace util
+}  // namespace screen
