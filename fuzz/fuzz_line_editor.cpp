@@ -14,6 +14,7 @@
 #include "door/program_end.h"
 #include "door/status_line.h"
 #include "screen/console.h"
+#include "screen/console_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -8,6 +8,7 @@
 #include "door/door_output.h"
 #include "door/host/host.h"
 #include "screen/console.h"
+#include "screen/console_input.h"
 #include "screen/frame_painter.h"
 
 namespace game {

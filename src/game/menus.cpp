@@ -14,6 +14,7 @@
 #include "records/player_file.h"
 #include "records/score_screens.h"
 #include "screen/console.h"
+#include "screen/console_input.h"
 #include "screen/help_screen.h"
 
 namespace game {

@@ -1,5 +1,6 @@
 #include "game/round.h"
 
+#include <array>
 #include <string_view>
 
 #include "door/door_output.h"
@@ -9,6 +10,7 @@
 #include "records/player_file.h"
 #include "records/real6.h"
 #include "screen/console.h"
+#include "screen/console_input.h"
 #include "screen/help_screen.h"
 
 namespace game {
@@ -134,13 +136,21 @@ Next Help() {
   return Next::kAskAgain;
 }
 
+// The keys of the question, each with its echo word and what it does; the
+// keys allowed are those of the rows.
 struct Answer {
+  char Key;
   std::string_view Echo;
   Next (*Act)();
 };
-// In the order of the allowed keys.
-constexpr std::string_view kAllowedKeys = "PSQRH";
-constexpr Answer kAnswers[] = {{"Press", Press}, {"Stop", Stop}, {"Quit", Quit}, {"Redraw", Redraw}, {"Help", Help}};
+constexpr Answer kAnswers[] = {
+    {'P', "Press", Press}, {'S', "Stop", Stop}, {'Q', "Quit", Quit}, {'R', "Redraw", Redraw}, {'H', "Help", Help},
+};
+constexpr auto kAllowedKeys = [] {
+  std::array<char, std::size(kAnswers)> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = kAnswers[i].Key;
+  return keys;
+}();
 
 void ShowPrompt() {
   ClearMessageLine();
@@ -156,7 +166,7 @@ void ShowPrompt() {
 bool AskAfterRoll() {
   for (;;) {
     ShowPrompt();
-    const Answer& answer = kAnswers[screen::GetChoice(kAllowedKeys) - 1];
+    const Answer& answer = kAnswers[screen::GetChoice({kAllowedKeys.data(), kAllowedKeys.size()}) - 1];
     screen::Say(answer.Echo);
     Wait(kEchoMs);
     Next next = answer.Act();

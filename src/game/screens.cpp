@@ -13,6 +13,7 @@
 #include "game/visit.h"
 #include "records/player_file.h"
 #include "screen/console.h"
+#include "screen/console_input.h"
 #include "screen/frame_painter.h"
 #include "util/text_format.h"
 

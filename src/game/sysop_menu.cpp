@@ -8,6 +8,7 @@
 #include "game/menu_frame.h"
 #include "records/daily_stats.h"
 #include "screen/console.h"
+#include "screen/console_input.h"
 #include "util/text_format.h"
 
 namespace game {

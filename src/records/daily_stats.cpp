@@ -14,6 +14,7 @@
 #include "records/high_scores.h"
 #include "records/player_file.h"
 #include "screen/console.h"
+#include "screen/console_input.h"
 #include "util/dates.h"
 #include "screen/notice_box.h"
 

@@ -10,6 +10,7 @@
 #include "records/high_scores.h"
 #include "records/player_file.h"
 #include "screen/console.h"
+#include "screen/console_input.h"
 #include "screen/frame_painter.h"
 #include "screen/notice_box.h"
 #include "util/text_format.h"

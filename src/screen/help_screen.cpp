@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "screen/console.h"
+#include "screen/console_input.h"
 
 namespace screen {
 

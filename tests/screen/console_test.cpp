@@ -1,4 +1,5 @@
 #include "screen/console.h"
+#include "screen/console_input.h"
 
 #include <gtest/gtest.h>
 
