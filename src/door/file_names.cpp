@@ -48,6 +48,12 @@ std::optional<std::string> OtherCase(const fs::path& folder, const std::string& 
 std::string PathInAnyCase(std::string_view path, LastPart last) {
   const fs::path whole(path);
   fs::path resolved;
+  // A path there as written is there part by part as written: one look at
+  // it saves one for each part.
+  if (Fits(whole, last)) {
+    for (const fs::path& part : whole) resolved /= part;
+    return resolved.string();
+  }
   for (auto it = whole.begin(); it != whole.end(); ++it) {
     const fs::path& part = *it;
     const LastPart kind = std::next(it) == whole.end() ? last : LastPart::kAnyEntry;
