@@ -43,6 +43,14 @@ void WriteNoSetting() { records::UpdateStats({}); }
 
 // The current value on row 20, the prompt on row 21 from column 21; an
 // empty entry keeps the value.
+// An entry counts when it begins with a number ("12a" is 12): a slip that
+// begins with a letter, or nothing typed, keeps the value, rather than
+// setting 0, which as a security level would offer every caller this menu.
+bool StartsWithANumber(std::string_view typed) {
+  if (!typed.empty() && typed.front() == '-') typed.remove_prefix(1);
+  return !typed.empty() && typed.front() >= '0' && typed.front() <= '9';
+}
+
 void EnterValue(const ValueEntry& entry) {
   int16_t& field = records::Daily.Stats.*entry.Field;
   door::DoorGotoXY(1, kValueRow);
@@ -57,7 +65,7 @@ void EnterValue(const ValueEntry& entry) {
   std::string typed;
   screen::InputText(typed, kEntryLength);
   // Three characters convert to -99 ... 999 at most, well inside the field.
-  if (!typed.empty()) field = static_cast<int16_t>(util::TextToInt(typed));
+  if (StartsWithANumber(typed)) field = static_cast<int16_t>(util::TextToInt(typed));
   WriteSetting(entry.Field);
 }
 

@@ -125,14 +125,14 @@ TEST_F(SysopMenuTest, AKeyWritesOnlyTheSettingItSet) {
 }
 
 // The entry takes three characters; what it holds converts as far as it is
-// a number, and nothing typed keeps the value.
+// a number, and an entry that does not begin with one keeps the value.
 TEST_F(SysopMenuTest, TurnsEntries) {
   struct Case {
     const char* Typed;
     int16_t Turns;
   };
   const Case cases[] = {
-      {"999", 999}, {"1234", 123}, {"", 10}, {"12a", 12}, {"a", 0}, {"-99", -99}, {"7", 7},
+      {"999", 999}, {"1234", 123}, {"", 10}, {"12a", 12}, {"a", 10}, {"a12", 10}, {"-", 10}, {"-99", -99}, {"7", 7},
   };
   for (const Case& c : cases) {
     records::Daily.Stats.TurnsPerDay = 10;
@@ -178,6 +178,19 @@ TEST_F(SysopMenuTest, LevelZeroGivesEveryoneAccessNextVisit) {
   records::FindOrAddPlayer();
   records::CheckDailyQuota();
   EXPECT_TRUE(records::Daily.SysopAccess);
+}
+
+// A slip at the level (a letter first) keeps the level instead of setting
+// 0, which would offer every caller this menu from the next visit.
+TEST_F(SysopMenuTest, ALevelThatDoesNotBeginWithANumberIsKept) {
+  const std::pair<const char*, int16_t> cases[] = {{"a", 100}, {"x9", 100}, {"-", 100}, {"0", 0}, {"5x", 5}};
+  for (const auto& [typed, level] : cases) {
+    SCOPED_TRACE(typed);
+    records::Daily.Stats.SysopLevel = 100;
+    records::WriteStats(records::Daily.Stats);
+    Run(std::string("S") + typed + "\rQ");
+    EXPECT_EQ(Stored().SysopLevel, level);
+  }
 }
 
 TEST_F(SysopMenuTest, EchoWordsAtThePromptInWhiteOnCyan) {
