@@ -18,6 +18,10 @@ constexpr int kFastLineSeconds = 3;
 constexpr int32_t kFastLineBaud = 2400;
 constexpr int kAnswerGapSeconds = 1;
 constexpr int kEscape = 27;
+// An answer is a dozen bytes; a caller who sends on and on is not waited
+// for past these.
+constexpr int kMostAnswerBytes = 64;
+constexpr uint64_t kLongestAnswerMs = 2000;
 
 // Milliseconds until the host's tick count next changes (at least one).
 int MsToNextTick(Host& host) {
@@ -25,6 +29,17 @@ int MsToNextTick(Host& host) {
   uint64_t nextTick = now * 182 / 10000 + 1;
   uint64_t at = (nextTick * 10000 + 181) / 182;  // first millisecond of that tick
   return at > now ? static_cast<int>(at - now) : 1;
+}
+
+// Until the next tick, or a byte of the caller's before it. A key of the
+// sysop's that is waiting stays for the door's next read: the wait then
+// sleeps the tick through rather than wake at once for it again and again.
+void WaitATick(Host& host) {
+  if (host.KeyWaiting()) {
+    host.Delay(MsToNextTick(host));
+  } else {
+    host.WaitForInput(MsToNextTick(host));
+  }
 }
 
 }  // namespace
@@ -43,7 +58,7 @@ int WaitModemByte(int seconds) {
       tick = now;
       if (budget <= 0) return -1;
     }
-    host.WaitForInput(MsToNextTick(host));
+    WaitATick(host);
   }
 }
 
@@ -54,8 +69,12 @@ bool DetectAnsi() {
   DoorWrite(kAnsiProbe);
   int first = WaitModemByte(DoorSession.BaudRate < kFastLineBaud ? kSlowLineSeconds : kFastLineSeconds);
   if (first != kEscape) return false;
-  // Only the ESC decides; the rest of the answer is read and dropped.
-  while (WaitModemByte(kAnswerGapSeconds) != -1) {
+  // Only the ESC decides; the rest of the answer is read and dropped, as
+  // far as an answer goes.
+  Host& host = TheHost();
+  const uint64_t start = host.MonotonicMs();
+  for (int taken = 1; taken < kMostAnswerBytes && host.MonotonicMs() - start < kLongestAnswerMs; ++taken) {
+    if (WaitModemByte(kAnswerGapSeconds) == -1) break;
   }
   return true;
 }

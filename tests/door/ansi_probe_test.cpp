@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "door/door_input.h"
 #include "door/door_output.h"
+#include "door/door_session.h"
 #include "door/program_end.h"
 #include "door/serial_port.h"
 #include "support/door_fixture.h"
@@ -36,6 +38,49 @@ TEST_F(AnsiProbeTest, AnAnsiTerminalsAnswerIsTakenWhole) {
   EXPECT_NEAR(host.MonotonicMs(), 1150, 60);       // one quiet second after the answer
   EXPECT_FALSE(RxReady());
   EXPECT_EQ(DoorReadKey(), 'z');
+}
+
+// A simulated host on which a wait that returns at once, again and again,
+// ends the test instead of spinning for ever.
+class SpinCatchingHost : public SimHost {
+ public:
+  void WaitForInput(int ms) override {
+    if (MonotonicMs() == lastMs_ && ++atOnce_ > 1000) throw std::runtime_error("the wait spins");
+    if (MonotonicMs() != lastMs_) atOnce_ = 0;
+    lastMs_ = MonotonicMs();
+    SimHost::WaitForInput(ms);
+  }
+
+ private:
+  uint64_t lastMs_ = ~uint64_t{0};
+  int atOnce_ = 0;
+};
+
+// A key the sysop pressed while the probe waits stays for the door's next
+// read; the probe sleeps its ticks through rather than wake for it at once,
+// and gives a silent terminal up as ever.
+TEST_F(AnsiProbeTest, ASysopsKeyDuringTheWaitIsNoCauseToSpin) {
+  SpinCatchingHost spinning;
+  UseHost(spinning);
+  DoorSession.BaudRate = 9600;
+  DoorSession.ComPort = 1;
+  spinning.Sim().Open(1);
+  spinning.QueueKeys("x", 500);
+  EXPECT_FALSE(DetectAnsi());
+  EXPECT_GE(spinning.MonotonicMs(), 2900u);
+  EXPECT_LE(spinning.Waits() + spinning.Delays(), 18 * 3 + 4);  // about one a tick
+  EXPECT_TRUE(spinning.KeyWaiting());  // the key is the door's, not the probe's
+  UseHost(host);
+}
+
+// A caller who sends on and on after the answer's ESC holds the probe for no
+// more than an answer's bytes and time.
+TEST_F(AnsiProbeTest, AnAnswerThatNeverEndsIsCutShort) {
+  CallerAt(9600);
+  for (int report = 0; report < 600; ++report) host.Sim().QueueBytes("\x1b[12;40R", 100 + 100 * report);
+  EXPECT_TRUE(DetectAnsi());
+  EXPECT_LE(host.MonotonicMs(), 100 + 2000 + 100u);
+  EXPECT_NE(WaitModemByte(1), -1);  // the rest is left for the door's reads
 }
 
 TEST_F(AnsiProbeTest, ASilentTerminalIsGivenThreeSecondsOrSixBelow2400) {
