@@ -24,7 +24,6 @@ namespace {
 constexpr size_t kBlockSize = 4096;
 constexpr int64_t kBarCells = 40;
 constexpr int64_t kFewestBlocksPerCell = 10;  // below this the bar is filled at the end
-constexpr int kBarLimitColumn = 60;
 
 // Code page 437 glyphs of the progress box.
 constexpr std::string_view kBarCell = "\xDB";  // █
@@ -185,6 +184,7 @@ struct Progress {
   int64_t Blocks = 0;
   int64_t Copied = 0;
   int64_t SinceStep = 0;
+  int64_t Cells = 0;  // drawn so far
   int Percent = 0;
 };
 
@@ -194,7 +194,10 @@ void CountBlock(Progress& progress, bool box) {
   progress.Copied += kBlockSize;
   progress.SinceStep += kBlockSize;
   if (progress.Blocks != progress.CellBlocks) return;
-  if (door::TheHost().Screen().CursorX() < kBarLimitColumn) {
+  // A size that is no whole number of cells' worth gives a block or two
+  // past the last cell: the bar stops at its 40 cells.
+  if (progress.Cells < kBarCells) {
+    ++progress.Cells;
     ColorCyan();
     Say(box ? kBarCell : kPlainCell);
   }

@@ -201,6 +201,16 @@ TEST_F(FileCopyTest, ALargeFileFillsTheBarCellByCell) {
   EXPECT_NE(sent.find(At(kBytesCopiedColumn, kBytesCopiedRow, "1642495")), std::string::npos);
 }
 
+// 419 blocks and a short one give a cell every 10 blocks, which would be 42
+// cells: the bar stops at its 40, before the percentage.
+TEST_F(FileCopyTest, TheBarStopsAtItsFortyCells) {
+  const std::string bytes = Pattern(419 * 4096 + 100);
+  Spit("big.dat", bytes);
+  EXPECT_TRUE(CopyFile("big.dat", "dest"));
+  EXPECT_EQ(Count(TakeSent(), door::AnsiColorCode(0x03) + "\xDB"), 40u);
+  EXPECT_EQ(BoxRows(), Box("big.dat", "dest/big.dat", "1716324", "1716324", 40, "100"));
+}
+
 TEST_F(FileCopyTest, CallerWithoutAnsiGetsPlainLinesAndDots) {
   door::DoorSession.AnsiEnabled = false;
   Spit("game.exe", Pattern(10000));
