@@ -256,6 +256,18 @@ void PosixHost::WriteConsole(std::string_view utf8) {
   posix::WriteAllTo(ConsoleFd(), utf8);
 }
 
+namespace {
+
+// Ctrl-H and DEL rub out what was typed last, whichever of them the sysop's
+// terminal sends for its erase key (a terminal in line mode rubs out only
+// its own): one character, which in UTF-8 may be several bytes.
+void EraseLastCharacter(std::string& line) {
+  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+  if (!line.empty()) line.pop_back();
+}
+
+}  // namespace
+
 std::optional<std::string> PosixHost::ReadConsoleLine() {
   if (ScreenShown()) return std::nullopt;  // the terminal is raw: no line editing
   std::string line;
@@ -268,6 +280,10 @@ std::optional<std::string> PosixHost::ReadConsoleLine() {
     if (n <= 0) break;  // end of file, or a keyboard that is gone
     any = true;
     if (c == '\n') break;
+    if (c == '\b' || c == '\x7f') {
+      EraseLastCharacter(line);
+      continue;
+    }
     if (line.size() < kMaxConsoleLine) line.push_back(c);
   }
   if (!any) return std::nullopt;

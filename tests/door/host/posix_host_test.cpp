@@ -195,6 +195,34 @@ TEST(PosixHost, ConsoleBeforeTheScreen) {
   EXPECT_EQ(host.ReadConsoleLine(), std::nullopt);
 }
 
+// The local logon's name: Ctrl-H rubs out as DEL does, a whole character
+// each, and is never stored in the name.
+TEST(PosixHost, ConsoleLineEraseKeysRubOutACharacterEach) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Dann\x08" "a\n", "Dana"},
+      {"Dann\x7f" "a\n", "Dana"},
+      {"J\xC3\xBC\x08urgen\n", "Jurgen"},  // a two-byte character rubbed out whole
+      {"\x08\x08Pat\n", "Pat"},             // nothing to rub out
+      {"Pat\x08\x08\x08\x08Sam\n", "Sam"},
+  };
+  for (const auto& [typed, name] : cases) {
+    SCOPED_TRACE(name);
+    int keyboard[2];
+    int console[2];
+    ASSERT_EQ(pipe(keyboard), 0);
+    ASSERT_EQ(pipe(console), 0);
+    {
+      PosixHost host(keyboard[0], console[1], console[1]);
+      ASSERT_EQ(write(keyboard[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+      close(keyboard[1]);
+      EXPECT_EQ(host.ReadConsoleLine(), name);
+    }
+    close(keyboard[0]);
+    close(console[0]);
+    close(console[1]);
+  }
+}
+
 TEST(PosixHost, ConsoleTextDuringTheScreenShowsAfterIt) {
   Pty pty;
   {
