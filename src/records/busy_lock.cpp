@@ -98,13 +98,11 @@ bool RemoveIfLeftBehind() {
   // A link to nothing holds no lock; a file gone meanwhile is free.
   if (fd < 0 && errno == ENOENT) return !Files().IsLink(path) || Files().Remove(path) == 0;
   if (fd < 0) return false;
-  errno = 0;
   const bool locked = Files().LockWhole(fd, false) == 0;
-  const bool noLocks = !locked && errno != EAGAIN && errno != EACCES;
-  // Without system locks only the age can tell.
-  const bool holderAlive = !locked;
+  // Not got: a live holder has it, or the system has no locks here; either
+  // way only the age can tell.
   bool removed = false;
-  if (noLocks ? LeftBehind(fd, true) : LeftBehind(fd, holderAlive)) {
+  if (LeftBehind(fd, !locked)) {
     door::FileInfo opened, named;
     if (Files().Info(fd, opened) == 0 && Files().PathInfo(path, named) == 0 && SameFile(opened, named)) {
       errno = 0;

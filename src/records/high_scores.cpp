@@ -60,6 +60,13 @@ void Enter(std::array<Place, kPlaces>& places, PlayerBytesView record) {
   std::copy_n(record.begin() + kNameOffset, places[k].Name.size(), places[k].Name.begin());
 }
 
+// A table the door creates: ten empty places, zero bytes after the texts.
+HighScoreTable EmptyTable() {
+  HighScoreTable table;
+  for (auto& name : table.Names) name.Assign(kNoOne);
+  return table;
+}
+
 // Every player of the file, in file order, into an empty table, in one pass.
 HighScoreTable BuildTable() {
   std::array<Place, kPlaces> places{};
@@ -72,8 +79,7 @@ HighScoreTable BuildTable() {
     }
     return false;
   });
-  InitHighScores();
-  HighScoreTable table = TopTen.HighScores;
+  HighScoreTable table = EmptyTable();
   for (int k = 0; k < kPlaces && places[k].Filled; ++k) {
     CountedString<30> name;
     name.Decode(places[k].Name);
@@ -130,11 +136,7 @@ void LoadHighScores() {
   Decode(bytes, TopTen.HighScores);
 }
 
-// A table the door creates has zero bytes after its texts.
-void InitHighScores() {
-  TopTen.HighScores = HighScoreTable{};
-  for (int k = 0; k < kPlaces; ++k) TopTen.HighScores.Names[k].Assign(kNoOne);
-}
+void InitHighScores() { TopTen.HighScores = EmptyTable(); }
 
 void ReadHighScores(int32_t position, HighScoreTable& table) {
   RecordFile file(kHighScoreFile, kHighScoreTableSize);
