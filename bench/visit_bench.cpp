@@ -175,20 +175,20 @@ bool LookAlike(door::Cell a, door::Cell b) {
   return a == b;
 }
 
-// The bytes that paint, on a blank screen, the cells that look different
-// after than before, in the door's own sequences: per row, each run of
-// such cells starts with a cursor position (ESC[row;columnH), and each cell
-// is its glyph, after a colour code (ESC[0;...m) where it would not look
-// as it should in the colour of the cell painted just before it (a blank
-// looks the same in any colour of its background).
-size_t PaintingBytes(const ScreenCells& before, const ScreenCells& after) {
+// The bytes that paint, on a blank screen, the cells a predicate picks, in
+// the door's own sequences: per row, each run of such cells starts with a
+// cursor position (ESC[row;columnH), and each cell is its glyph, after a
+// colour code (ESC[0;...m) where it would not look as it should in the
+// colour of the cell painted just before it (a blank looks the same in any
+// colour of its background).
+size_t PaintingBytes(const ScreenCells& after, const std::function<bool(int row, int column)>& picked) {
   size_t bytes = 0;
   int colour = -1;
   for (int row = 1; row <= kBoardRows; ++row) {
     bool inRun = false;
     for (int column = 1; column <= door::TextScreen::kColumns; ++column) {
       const size_t at = static_cast<size_t>((row - 1) * door::TextScreen::kColumns + column - 1);
-      if (LookAlike(before[at], after[at])) {
+      if (!picked(row, column)) {
         inRun = false;
         continue;
       }
@@ -202,6 +202,47 @@ size_t PaintingBytes(const ScreenCells& before, const ScreenCells& after) {
     }
   }
   return bytes;
+}
+
+// The cells that look different after than before.
+size_t ChangedCellsBytes(const ScreenCells& before, const ScreenCells& after) {
+  return PaintingBytes(after, [&](int row, int column) {
+    const size_t at = static_cast<size_t>((row - 1) * door::TextScreen::kColumns + column - 1);
+    return !LookAlike(before[at], after[at]);
+  });
+}
+
+struct Place {
+  int Column;
+  int Row;
+  int Width;
+  int Height;
+};
+
+// The board's places a round draws on: the dice whole, the round-total
+// panel, the message line and the arrow lines. (It also draws the
+// information box again, whose fields change only when a round is banked.)
+std::vector<Place> RoundPlaces() {
+  std::vector<Place> places;
+  for (int column : kStopDieColumns) places.push_back({column, kStopDieRow, 11, 5});
+  places.push_back({29, 9, 25, 1});
+  places.push_back({1, kMessageRow, 79, 1});
+  for (int column : kPlayDieColumns) {
+    places.push_back({column, kArrowRow, 10, 1});
+    places.push_back({column, kPlayDieRow, 11, 5});
+  }
+  return places;
+}
+
+// The final content of the places a round draws on.
+size_t PlacesBytes(const ScreenCells& after) {
+  const std::vector<Place> places = RoundPlaces();
+  return PaintingBytes(after, [&](int row, int column) {
+    return std::any_of(places.begin(), places.end(), [&](const Place& place) {
+      return column >= place.Column && column < place.Column + place.Width && row >= place.Row &&
+             row < place.Row + place.Height;
+    });
+  });
 }
 
 // The bytes of each frame of the dice: what went out between the pause
@@ -243,9 +284,12 @@ void ReportFrames(benchmark::State& state, const std::vector<size_t>& frames) {
 // Stop dice 1 and 2, one roll settling on 3 4 5 6 6 for 2,400, then Stop,
 // on a fresh board as the play loop draws it. Each die shows four faces of
 // the generator, seeded the same every time, before its last one. Besides
-// the bytes and flushes: the bytes that paint what the round changed on
-// the screen (changed_cells_bytes), the round's bytes as a multiple of them
-// (times_changed), and the frames of the dice.
+// the bytes and flushes: the bytes that paint the final content of the
+// places the round draws on (places_bytes) and the round's bytes as a
+// multiple of them (times_places); the bytes that paint only the cells
+// that look different after the round (changed_cells_bytes, a far smaller
+// figure: most of a die looks the same before and after) and the multiple
+// of those (times_changed); and the frames of the dice.
 void BM_RoundToStop(benchmark::State& state) {
   PausesNoted& host = CallerOnLine();
   ScreenCells before;
@@ -271,9 +315,13 @@ void BM_RoundToStop(benchmark::State& state) {
         player.TotalScore = records::Real6{};
       },
       PlayRound);
-  const size_t changed = PaintingBytes(before, BoardCells(host.Screen()));
+  const ScreenCells after = BoardCells(host.Screen());
+  const size_t changed = ChangedCellsBytes(before, after);
+  const size_t places = PlacesBytes(after);
   state.counters["changed_cells_bytes"] = static_cast<double>(changed);
   state.counters["times_changed"] = state.counters["bytes"] / static_cast<double>(std::max<size_t>(changed, 1));
+  state.counters["places_bytes"] = static_cast<double>(places);
+  state.counters["times_places"] = state.counters["bytes"] / static_cast<double>(std::max<size_t>(places, 1));
   ReportFrames(state, FrameBytes(host.Pauses));
 }
 BENCHMARK(BM_RoundToStop);

@@ -80,18 +80,28 @@ void CellUpdate::UseColour(uint8_t attr) {
   door::DoorChangeColor(attr);
 }
 
-// Over the cells between by sending them again, or by the shortest move.
+// Over the cells between by sending them again (after a step to the row
+// when the place is on another one), or by the shortest move.
 void CellUpdate::Reach(Place place) {
   if (cursor_ == place) return;
   const std::string move = MoveText(place);
-  if (RunsOnTo(place) && static_cast<size_t>(place.Column - cursor_->Column) <= move.size()) {
-    for (int column = cursor_->Column; column < place.Column; ++column) {
-      run_ += static_cast<char>(Shown(column, place.Row).Char);
+  if (RunsOnTo(place)) {
+    const std::string rows = Steps(place.Row - cursor_->Row, 'B', 'A');
+    const size_t between = static_cast<size_t>(place.Column - cursor_->Column);
+    if (rows.size() + between <= move.size() && (rows.empty() || door::DoorSession.AnsiEnabled)) {
+      if (!rows.empty()) {
+        Flush();
+        door::DoorWrite(rows);
+      }
+      for (int column = cursor_->Column; column < place.Column; ++column) {
+        run_ += static_cast<char>(Shown(column, place.Row).Char);
+      }
+      cursor_ = place;
+      return;
     }
-  } else {
-    Flush();
-    if (door::DoorSession.AnsiEnabled) door::DoorWrite(move);  // as DoorGotoXY: no moves without ANSI
   }
+  Flush();
+  if (door::DoorSession.AnsiEnabled) door::DoorWrite(move);  // as DoorGotoXY: no moves without ANSI
   cursor_ = place;
 }
 
@@ -104,10 +114,10 @@ std::string CellUpdate::MoveText(Place place) const {
   return steps.size() < position.size() ? steps : position;
 }
 
-// Whether the cells from the cursor up to the place, on its row, can be
-// written again as they are in the colour in use.
+// Whether the cells of the place's row from the cursor's column up to the
+// place can be written again as they are in the colour in use.
 bool CellUpdate::RunsOnTo(Place place) const {
-  if (!cursor_ || cursor_->Row != place.Row || cursor_->Column > place.Column) return false;
+  if (!cursor_ || cursor_->Column > place.Column) return false;
   for (int column = cursor_->Column; column < place.Column; ++column) {
     if (!InColourInUse(Shown(column, place.Row))) return false;
   }

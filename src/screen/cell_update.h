@@ -7,8 +7,9 @@
 //
 // The cursor is moved by the shortest sequence: a position, or steps up,
 // down, left and right from where this update left it. Unchanged cells
-// between two that change are sent again when that is shorter than a step
-// over them and their colour is the one in use. A colour is sent only
+// before a cell that changes are sent again, on its row from the cursor's
+// column, when that (after a step up or down to the row) is shorter than
+// the move and their colour is the one in use. A colour is sent only
 // where the colour in use on both screens is not the cell's, and then only
 // the parts of it that change when the colour in use is known.
 #pragma once

@@ -411,7 +411,7 @@ TEST_F(BoardTest, ARollingDieMendsItsPlaceAndSetsItsOwnColour) {
   door::LocalSetColor(0, 7);
   TakeSent();
   ShowDie(3, 29, 3);
-  EXPECT_EQ(TakeSent(), "\x1b[4;31H" + Code(0, 7) + "\xFE\x1b[6C \xB3\x1b[5;34H\xFE\x1b[6;37H\xFE");
+  EXPECT_EQ(TakeSent(), "\x1b[4;31H" + Code(0, 7) + "\xFE\x1b[6C \xB3\x1b[5;34H\xFE\x1b[B  \xFE");
   EXPECT_EQ(DieAt(host.Screen(), 29, 3), three);
 }
 

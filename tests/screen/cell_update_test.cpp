@@ -96,15 +96,17 @@ TEST_F(CellUpdateTest, OnlyTheCellsThatDifferAreSentByTheShortestWay) {
 }
 
 // From one row to the next the cursor steps when that is shorter than its
-// position, up or down and then left or right.
+// position, up or down and then left or right, or up or down and over the
+// cells before the place sent again.
 TEST_F(CellUpdateTest, TheCursorStepsToAnotherRowWhenThatIsShorter) {
   Show("");
   CellUpdate update;
   update.Put(12, RowOf({{20, "a", kGrey}}));
   update.Put(13, RowOf({{21, "b", kGrey}}));
   update.Put(14, RowOf({{15, "c", kGrey}}));
+  update.Put(15, RowOf({{18, "e", kGrey}}));
   update.Put(12, RowOf({{22, "d", kGrey}}));
-  EXPECT_EQ(Take(), "\x1b[12;20Ha\x1b[Bb\x1b[B\x1b[7Dc\x1b[12;22Hd");
+  EXPECT_EQ(Take(), "\x1b[12;20Ha\x1b[Bb\x1b[B\x1b[7Dc\x1b[B  e\x1b[3A a d");
   EXPECT_TRUE(BothScreensAlike());
 }
 
