@@ -22,14 +22,20 @@ int LastPainted(const CellRow& row) {
   return last;
 }
 
-// One row from column 1: the cells up to the last painted one, a skip over
-// each run of cells left alone.
-void AppendRow(std::string& text, const CellRow& row, bool afterFullRow, int& attr) {
-  const int last = std::max(LastPainted(row), afterFullRow ? 1 : 0);
+// Column 1 for a row with nothing painted.
+int FirstPainted(const CellRow& row) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    if (row.At(column).Painted) return column;
+  }
+  return 1;
+}
+
+// One row from a column on: the cells up to the last painted one, a skip
+// over each run of cells left alone.
+void AppendRow(std::string& text, const CellRow& row, int from, int& attr) {
   int skipped = 0;
-  for (int column = 1; column <= last; ++column) {
-    FrameCell cell = row.At(column);
-    if (column == 1 && afterFullRow && !cell.Painted) cell = {' ', kWhite, true};
+  for (int column = from; column <= LastPainted(row); ++column) {
+    const FrameCell cell = row.At(column);
     if (!cell.Painted) {
       ++skipped;
       continue;
@@ -116,9 +122,15 @@ std::string AnsiRows(std::span<const CellRow> rows, RowColours colours) {
   int attr = -1;  // not known: the first painted cell sets its colour
   bool afterFullRow = false;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0 && !afterFullRow) text += "\r\n";
+    int from = 1;
+    if (afterFullRow) {
+      from = FirstPainted(rows[i]);
+      text += "\x1b[" + std::to_string(i + 1) + ";" + std::to_string(from) + "H";
+    } else if (i > 0) {
+      text += "\r\n";
+    }
     if (colours == RowColours::kRestated) attr = -1;
-    AppendRow(text, rows[i], afterFullRow, attr);
+    AppendRow(text, rows[i], from, attr);
     afterFullRow = LastPainted(rows[i]) == kScreenColumns;
   }
   return text + "\x1b[0m\x1b[255D";

@@ -84,14 +84,14 @@ void PutShadow(CellRow& row, const PanelBox& box, int screenRow);
 // sends its first colour again.
 enum class RowColours { kCarried, kRestated };
 
-// The rows as ANSI text, drawn from column 1 of the cursor's row: a colour
+// The rows as ANSI text for rows 1 on of a screen just cleared: a colour
 // code only where the colour changes, cursor-forward over the cells left
 // alone and CR LF between rows, then the colour reset and the cursor back to
-// column 1. A row that fills column 80 gets no line end: the PC screen wraps
-// as soon as column 80 is written, other terminals only when the next
-// character comes, and that next character, in column 1 of the next row,
-// lands in the same place on both. So the row after one that fills column 80
-// always starts with a character of its own.
+// column 1. After a row that fills column 80 the next row is placed by its
+// position: the PC screen wraps as soon as column 80 is written, a terminal
+// of 80 columns only when the next character comes, and one wider than 80
+// not at all, so no line end or character would land in the same place on
+// all of them.
 std::string AnsiRows(std::span<const CellRow> rows, RowColours colours);
 
 }  // namespace screen

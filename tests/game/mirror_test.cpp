@@ -379,6 +379,10 @@ class WideMirrorTest : public MirrorTest {
   WideMirrorTest() : MirrorTest(132) {}
 };
 
+// Every screen of a visit: the rows after one that fills column 80 (the
+// board's bands and score rows) land where they should.
+TEST_F(WideMirrorTest, TheWholeVisitLooksTheSame) { PlayTheWholeVisit(); }
+
 TEST_F(WideMirrorTest, TheScreenAfterTheShellLooksTheSame) {
   host.QueueExtendedKey(door::kScanAltD);  // on the title screen
   VisitEnd end = Visit(Caller{}, " QQ");

@@ -1,6 +1,6 @@
 // Painted rows as the ANSI text the caller receives: skips over cells left
 // alone, colour codes only on a change, line ends between rows and the
-// rule for a row that fills the last column.
+// position of the row after one that fills the last column.
 #include "screen/frame_painter.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +51,15 @@ TEST(FramePainterTest, AColourCarriesIntoTheNextRowOrIsSentAgain) {
   EXPECT_EQ(AnsiRows(rows, RowColours::kRestated), Code(kRed) + "---\r\n" + Code(kRed) + "---" + std::string(kEnd));
 }
 
-TEST(FramePainterTest, TheRowAfterAFullRowStartsWithACharacterOfItsOwn) {
+// Placed at its first painted column, or at column 1 when it has none, so
+// that the line end after it starts from there.
+TEST(FramePainterTest, TheRowAfterAFullRowIsPlacedByItsPosition) {
   CellRow gapped(1, kScreenColumns);
   gapped.Put(3, 'x', kRed);
-  std::vector<CellRow> rows{FullRow('=', kRed), gapped, FullRow('=', kRed), CellRow(1, kScreenColumns)};
+  std::vector<CellRow> rows{FullRow('=', kRed), gapped, FullRow('=', kRed), CellRow(1, kScreenColumns), gapped};
   const std::string full(kScreenColumns, '=');
-  const std::string whiteBlank = Code(Attr(15, 0)) + " ";
   EXPECT_EQ(AnsiRows(rows, RowColours::kCarried),
-            Code(kRed) + full + whiteBlank + "\x1b[1C" + Code(kRed) + "x\r\n" + full + whiteBlank + std::string(kEnd));
+            Code(kRed) + full + "\x1b[2;3Hx\r\n" + full + "\x1b[4;1H\r\n\x1b[2Cx" + std::string(kEnd));
 }
 
 }  // namespace
