@@ -97,8 +97,11 @@ struct SplitChat {
   Side LastSide = Side::kNone;
 };
 
+// The split screen is for ANSI callers only, so it clears as the door's own
+// clear does: a terminal of today takes a form feed for a line feed and
+// would keep the old picture behind the chat.
 void DrawSplitScreen() {
-  DoorWrite("\x0c");
+  DoorWrite("\x1b[2J\x1b[H");
   DoorGotoXY(1, kDividerRow);
   DoorSetColor(kDividerColour, 0);
   for (int i = 0; i < kColumns; ++i) DoorWrite("\xcd");  // ═

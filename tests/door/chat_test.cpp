@@ -17,7 +17,7 @@ namespace door {
 namespace {
 
 const std::string kDivider = std::string(32, '\xcd') + "[ Chat Mode ]" + std::string(35, '\xcd');
-const std::string kSplitScreen = "\x0c\x1b[11;1H\x1b[0;1;33;40m" + std::string(80, '\xcd') +
+const std::string kSplitScreen = "\x1b[2J\x1b[H\x1b[11;1H\x1b[0;1;33;40m" + std::string(80, '\xcd') +
                                  "\x1b[11;33H[\x1b[0;1;32;40m Chat Mode \x1b[0;1;33;40m]\x1b[1;1H\x1b[0;1;37;40m";
 const std::string kToSysop = "\x1b[0;1;37;40m";   // white
 const std::string kToCaller = "\x1b[0;1;36;40m";  // light cyan
