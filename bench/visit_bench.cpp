@@ -257,6 +257,24 @@ std::vector<size_t> FrameBytes(const std::vector<PausesNoted::Pause>& pauses) {
   return frames;
 }
 
+// How long after the end of its pause the last frame to be complete on the
+// caller's screen at 2400 bps becomes so: each pause's bytes go out on the
+// line when it begins, after what the line still carries.
+double MostLateFrameMs(const std::vector<PausesNoted::Pause>& pauses) {
+  constexpr double kMsPerByte = 1000.0 * kLineBitsPerByte / 2400;
+  double now = 0;
+  double lineFree = 0;
+  double late = 0;
+  size_t from = 0;
+  for (const PausesNoted::Pause& pause : pauses) {
+    lineFree = std::max(lineFree, now) + static_cast<double>(pause.SentBefore - from) * kMsPerByte;
+    if (pause.Ms == kFrameMs) late = std::max(late, lineFree - (now + pause.Ms));
+    now += pause.Ms;
+    from = pause.SentBefore;
+  }
+  return late;
+}
+
 // The frames' bytes: all of them and the time they take on the line at
 // 2400 bps, the mean and the largest, and how many take longer than their
 // pause (a pause of 100 ms carries 24 bytes).
@@ -289,7 +307,9 @@ void ReportFrames(benchmark::State& state, const std::vector<size_t>& frames) {
 // multiple of them (times_places); the bytes that paint only the cells
 // that look different after the round (changed_cells_bytes, a far smaller
 // figure: most of a die looks the same before and after) and the multiple
-// of those (times_changed); and the frames of the dice.
+// of those (times_changed); and the frames of the dice, with how late
+// after its pause the latest of them is complete at 2400 bps
+// (frame_most_late_ms_2400).
 void BM_RoundToStop(benchmark::State& state) {
   PausesNoted& host = CallerOnLine();
   ScreenCells before;
@@ -323,6 +343,7 @@ void BM_RoundToStop(benchmark::State& state) {
   state.counters["places_bytes"] = static_cast<double>(places);
   state.counters["times_places"] = state.counters["bytes"] / static_cast<double>(std::max<size_t>(places, 1));
   ReportFrames(state, FrameBytes(host.Pauses));
+  state.counters["frame_most_late_ms_2400"] = MostLateFrameMs(host.Pauses);
 }
 BENCHMARK(BM_RoundToStop);
 
