@@ -53,7 +53,7 @@ class ChatTest : public ScreenTest {
     EXPECT_EQ(host.Screen().Attr(), 0x0D);
     for (int width : {80, 132}) {
       SCOPED_TRACE(width);
-      CallerScreen caller(width);
+      support::CallerTerminal caller(BoardTerminal(width));
       caller.Receive(sentAfterEscape);
       for (int row = 1; row <= 23; ++row) {
         int columns = row == 23 ? 78 : 80;
@@ -71,7 +71,7 @@ class ChatTest : public ScreenTest {
   // The caller's screen, fed everything up to the sysop's ESC, shows what
   // the local screen showed then.
   void ExpectTheCallerSeesTheChat() {
-    CallerScreen caller;
+    support::CallerTerminal caller(BoardTerminal());
     caller.Receive(host.SentAtEscape);
     for (int row = 1; row <= 23; ++row) {
       EXPECT_EQ(caller.Row(row), Cp437ToUtf8(RowOf(host.AtEscape, row))) << row;
@@ -190,7 +190,7 @@ TEST_F(ChatTest, EachHalfKeepsItsTextInsideItself) {
     EXPECT_EQ(RowOf(fresh.AtEscape, c.Row), c.Shown);
     EXPECT_EQ(fresh.AtEscape.CursorY(), c.Row);
     EXPECT_EQ(fresh.AtEscape.CursorX(), static_cast<int>(c.Shown.size()) + 1);
-    CallerScreen caller;
+    support::CallerTerminal caller(BoardTerminal());
     caller.Receive(fresh.SentAtEscape);
     EXPECT_EQ(caller.Row(11), Cp437ToUtf8(kDivider));
     EXPECT_EQ(caller.Row(c.Row), c.Shown);

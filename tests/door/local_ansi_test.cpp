@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/door_fixture.h"
+#include "support/trimmed.h"
 
 namespace door {
 namespace {
@@ -24,10 +25,7 @@ TextScreen MainScreen() {
   return screen;
 }
 
-std::string Trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+using support::Trimmed;
 
 // Bytes in; the screen's rows (absolute, trailing blanks removed; rows not
 // listed are blank), the cursor (relative to the window) and the attribute out.

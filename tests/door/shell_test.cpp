@@ -81,7 +81,7 @@ TEST_F(ShellTest, BothScreensComeBackAfterwards) {
   std::string after = host.Sim().Sent().substr(host.SentAtShell.size());
   EXPECT_TRUE(after.starts_with("\x1b[0;1;35;44m\x1b[2J\x1b[H"));
   EXPECT_TRUE(after.ends_with("\x1b[0;1;35;44m \x08\x1b[7;12H"));
-  CallerScreen caller;
+  support::CallerTerminal caller(BoardTerminal());
   caller.Receive(host.Sim().Sent());
   for (int row = 1; row <= 23; ++row) {
     int columns = row == 23 ? 78 : 80;

@@ -165,7 +165,7 @@ TEST_F(SnapshotTest, ClearAndReplayRepaintBothScreens) {
   std::string sent = TakeSent();
   for (int width : {80, 132}) {
     SCOPED_TRACE(width);
-    CallerScreen caller(width);
+    support::CallerTerminal caller(BoardTerminal(width));
     caller.Receive(sent);
     for (int row = 1; row <= 23; ++row) {
       int columns = row == 23 ? 78 : 80;

@@ -4,8 +4,6 @@
 // terminal emulator fed those bytes.
 #include "game/board.h"
 
-#include <vterm.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "records/daily_stats.h"
 #include "records/player_file.h"
 #include "records/real6.h"
+#include "support/caller_terminal.h"
 #include "support/door_fixture.h"
 #include "util/text_format.h"
 
@@ -234,35 +233,15 @@ TEST_F(BoardTest, TheCallersTerminalShowsTheSameBoard) {
   DrawInfoBox();
   std::string sent = TakeSent();
 
-  VTerm* vt = vterm_new(25, 80);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  vterm_screen_reset(screen, 1);
-  std::string utf8;
-  for (char c : sent) {
-    auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      utf8 += c;
-    } else {
-      door::AppendCp437AsUtf8(utf8, byte);
-    }
-  }
-  vterm_input_write(vt, utf8.data(), utf8.size());
+  support::CallerTerminal terminal({.Bytes = support::Charset::kCp437AsciiControls});
+  terminal.Receive(sent);
   for (int row = 1; row <= 23; ++row) {
-    std::u32string theirs;
     std::u32string ours;
-    for (int column = 1; column <= 80; ++column) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
-      theirs += cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-      ours += door::Cp437ToUnicode(At(column, row).Char);
-    }
-    std::string shown;
-    for (char32_t c : theirs) door::AppendUtf8(shown, c);
-    EXPECT_TRUE(theirs == ours) << "row " << row << ": " << door::Cp437ToUtf8(host.Screen().RowText(row)) << "\n"
-                                << "theirs: " << shown;
+    for (int column = 1; column <= 80; ++column) ours += door::Cp437ToUnicode(At(column, row).Char);
+    EXPECT_TRUE(terminal.Glyphs(row, 1, 80) == ours)
+        << "row " << row << ": " << door::Cp437ToUtf8(host.Screen().RowText(row)) << "\n"
+        << "theirs: " << terminal.Row(row);
   }
-  vterm_free(vt);
 }
 
 // ---- One die ------------------------------------------------------------------

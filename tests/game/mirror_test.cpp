@@ -6,7 +6,6 @@
 // blinking. That holds for a caller whose terminal shows code page 437 and
 // for one that speaks UTF-8, and the two see the same visit alike.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <array>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include "game/board.h"
 #include "game/round.h"
 #include "game/visit_harness.h"
+#include "support/caller_terminal.h"
 
 namespace game::harness {
 namespace {
@@ -37,99 +37,16 @@ constexpr int kMirroredRows = 23;  // rows 24 and 25 are the sysop's status line
 // the ANSI colour numbers a terminal indexes its palette with.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// What the caller's terminal shows: code page 437 as a board's terminal
-// does, or UTF-8.
-enum class Shows { kCp437, kUtf8 };
+using support::CallerTerminal;
+using support::Charset;
 
-// The caller's terminal: an emulator of 25 rows taking UTF-8, 80 columns
-// unless told.
-class CallerTerminal {
- public:
-  explicit CallerTerminal(int columns = kColumns, Shows shows = Shows::kCp437) : shows_(shows) {
-    vt_ = vterm_new(kRows, columns);
-    vterm_set_utf8(vt_, 1);
-    state_ = vterm_obtain_state(vt_);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~CallerTerminal() { vterm_free(vt_); }
-  CallerTerminal(const CallerTerminal&) = delete;
-  CallerTerminal& operator=(const CallerTerminal&) = delete;
-
-  // The caller's stream as a board's ANSI terminal takes it: code page 437
-  // glyphs (0x80-0x9F never reach the emulator as C1 controls) or UTF-8 as
-  // it came, and the cursor save and restore of ESC[s and ESC[u, which this
-  // emulator lacks, carried out here.
-  void Receive(std::string_view cp437) {
-    size_t run = 0;
-    for (size_t i = 0; i < cp437.size(); ++i) {
-      std::string_view rest = cp437.substr(i);
-      bool save = rest.starts_with("\x1b[s");
-      if (!save && !rest.starts_with("\x1b[u")) continue;
-      Feed(cp437.substr(run, i - run));
-      VTermPos position;
-      vterm_state_get_cursorpos(state_, &position);
-      if (save) {
-        saved_ = position;
-      } else {
-        std::string move = "\x1b[" + std::to_string(saved_.row + 1) + ";" + std::to_string(saved_.col + 1) + "H";
-        vterm_input_write(vt_, move.data(), move.size());
-      }
-      i += 2;
-      run = i + 1;
-    }
-    Feed(cp437.substr(run));
-  }
-
-  VTermScreenCell Cell(int column, int row) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-
-  // A colour as an ANSI number 0-15; the defaults are grey on black.
-  int ColorNumber(VTermColor color, bool foreground) const {
-    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&color)) return 7;
-    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return 0;
-    if (VTERM_COLOR_IS_INDEXED(&color)) return color.indexed.idx;
-    for (int index = 0; index < 16; ++index) {
-      VTermColor entry;
-      vterm_state_get_palette_color(state_, index, &entry);
-      vterm_state_convert_color_to_rgb(state_, &entry);
-      if (entry.rgb.red == color.rgb.red && entry.rgb.green == color.rgb.green && entry.rgb.blue == color.rgb.blue) {
-        return index;
-      }
-    }
-    return -1;
-  }
-
- private:
-  // The controls the door means (BEL, BS, LF, CR, ESC) stay controls; every
-  // other byte is its glyph. A UTF-8 stream goes in as it is.
-  void Feed(std::string_view cp437) {
-    if (shows_ == Shows::kUtf8) {
-      vterm_input_write(vt_, cp437.data(), cp437.size());
-      return;
-    }
-    std::string utf8;
-    size_t run = 0;
-    for (size_t i = 0; i < cp437.size(); ++i) {
-      if (!IsControl(static_cast<uint8_t>(cp437[i]))) continue;
-      utf8 += door::Cp437ToUtf8(cp437.substr(run, i - run));
-      utf8 += cp437[i];
-      run = i + 1;
-    }
-    utf8 += door::Cp437ToUtf8(cp437.substr(run));
-    vterm_input_write(vt_, utf8.data(), utf8.size());
-  }
-  static bool IsControl(uint8_t byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13 || byte == 27; }
-
-  Shows shows_;
-  VTerm* vt_ = nullptr;
-  VTermState* state_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermPos saved_{0, 0};  // where ESC[s left the cursor; the top left until then
-};
+// The caller's terminal: 25 rows, 80 columns unless told, taking code page
+// 437 as a board's terminal does (0x80-0x9F never reach the emulator as C1
+// controls) or UTF-8, with the cursor save and restore of ESC[s and ESC[u.
+std::unique_ptr<CallerTerminal> CallerTerminalOf(int columns, Charset shows = Charset::kCp437) {
+  return std::make_unique<CallerTerminal>(
+      support::TerminalOptions{.Rows = kRows, .Columns = columns, .Bytes = shows, .SavesCursor = true});
+}
 
 // One cell as both screens describe it.
 struct Look {
@@ -148,8 +65,8 @@ Look LocalLook(const door::Cell& cell) {
 
 Look CallerLook(const CallerTerminal& terminal, int column, int row) {
   VTermScreenCell cell = terminal.Cell(column, row);
-  int foreground = terminal.ColorNumber(cell.fg, true);
-  int background = terminal.ColorNumber(cell.bg, false);
+  int foreground = terminal.ColourNumber(cell.fg, true);
+  int background = terminal.ColourNumber(cell.bg, false);
   bool bright = cell.attrs.bold != 0 || foreground >= 8;
   char32_t glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
   return {glyph, foreground & 7, background, bright, cell.attrs.blink != 0};
@@ -174,15 +91,15 @@ std::string Describe(const Look& look) {
 class MirrorTest : public VisitTest {
  protected:
   explicit MirrorTest(int terminalColumns = kColumns)
-      : columns_(terminalColumns), terminal_(std::make_unique<CallerTerminal>(terminalColumns)) {}
+      : columns_(terminalColumns), terminal_(CallerTerminalOf(terminalColumns)) {}
 
   // From the next visit on, the configuration's seventh line is this, and
   // the caller's terminal, a fresh one, shows what it says.
-  void CallerShows(Shows shows, std::string_view lineSeven) {
+  void CallerShows(Charset shows, std::string_view lineSeven) {
     std::ofstream("zembrit.cfg", std::ios::binary | std::ios::trunc)
         << "GAP\r\ndrop/\r\nHarbor Lights\r\nPat Sysop\r\n0\r\n\r\n"
         << lineSeven << "\r\n";
-    terminal_ = std::make_unique<CallerTerminal>(columns_, shows);
+    terminal_ = CallerTerminalOf(columns_, shows);
     fed_ = 0;
     compared_ = 0;
     seen_.clear();
@@ -330,7 +247,7 @@ TEST_F(MirrorTest, AUtf8CallerSeesTheVisitAsACp437CallerDoes) {
   const std::vector<std::vector<Look>> cp437 = seen_;
   const std::string cp437Sent = sent;
   StartAgain();
-  CallerShows(Shows::kUtf8, "UTF8");
+  CallerShows(Charset::kUtf8, "UTF8");
   PlayTheWholeVisit();
 
   EXPECT_NE(sent, cp437Sent);
@@ -360,7 +277,7 @@ TEST_F(MirrorTest, TheNoticesLookTheSame) {
 // AUTO asks the terminal before the visit; the question leaves nothing on
 // the caller's screen, and a terminal that answers as UTF-8 gets UTF-8.
 TEST_F(MirrorTest, AnAutoVisitAsksTheTerminalFirst) {
-  CallerShows(Shows::kUtf8, "AUTO");
+  CallerShows(Charset::kUtf8, "AUTO");
   Spit(records::kPlayerFile, PlayerBytes({0, "Dana Whitfield", 7000, 3000, 10, 10, 0, "09/30/94"}));
   host.Sim().QueueBytes("\x1b[1;2R", 80);  // the cursor one column on; the keys come after it
   VisitEnd end = Visit(Caller{}, "   Q");

@@ -22,6 +22,7 @@
 #include "records/real6.h"
 #include "support/forced_dice.h"
 #include "support/installation_fixture.h"
+#include "support/trimmed.h"
 #include "util/text_format.h"
 
 namespace game {
@@ -48,8 +49,7 @@ RowCells CellsOf(const door::TextScreen& screen, int row) {
 std::string TextOf(const RowCells& cells) {
   std::string text;
   for (door::Cell cell : cells) text += static_cast<char>(cell.Char);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return support::Trimmed(text);
 }
 
 // Every cell that is not a blank shows in this colour.

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "door/host/posix_exact_rate.h"
-#include "support/caller_screen.h"
+#include "support/caller_terminal.h"
 #include "support/exec_program.h"
 #include "support/file_bytes.h"
 #include "support/played_data.h"
@@ -119,7 +119,7 @@ class Caller {
   int out_;
   bool ended_ = false;
   std::string raw_;
-  support::CallerScreen screen_;
+  support::CallerTerminal screen_{support::TerminalOptions{.SavesCursor = true}};
 };
 
 // A door started by the test, waited for and killed if it lingers.

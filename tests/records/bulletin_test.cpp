@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,9 +14,9 @@
 #include <vector>
 
 #include "door/door_output.h"
-#include "door/host/cp437.h"
 #include "door/program_end.h"
 #include "records/high_scores.h"
+#include "support/caller_terminal.h"
 #include "support/door_fixture.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
@@ -204,54 +203,9 @@ TEST(TopTenBulletin, ControlBytesInANameNeverReachTheFile) {
 
 // ---- The picture on a terminal ---------------------------------------------
 
-class Terminal {
- public:
-  Terminal() : vt_(vterm_new(25, 80)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Terminal() { vterm_free(vt_); }
-
-  // The bytes as a code page 437 terminal takes them: controls and ASCII as
-  // they are, every other byte as its glyph.
-  void Feed(std::string_view cp437) {
-    std::string utf8;
-    for (char c : cp437) {
-      auto byte = static_cast<uint8_t>(c);
-      if (byte < 0x80) {
-        utf8 += c;
-      } else {
-        door::AppendCp437AsUtf8(utf8, byte);
-      }
-    }
-    vterm_input_write(vt_, utf8.data(), utf8.size());
-  }
-  VTermScreenCell CellAt(int column, int row) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  char32_t At(int column, int row) const {
-    uint32_t c = CellAt(column, row).chars[0];
-    return c == 0 ? U' ' : c;
-  }
-  // Columns first..last of a row, as UTF-32.
-  std::u32string Text(int row, int first, int last) const {
-    std::u32string text;
-    for (int column = first; column <= last; ++column) text += At(column, row);
-    return text;
-  }
-  VTermPos Cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-};
+// The terminal of a caller reading the bulletin: controls and ASCII as they
+// are, every other byte as its code page 437 glyph.
+constexpr support::TerminalOptions kReader{.Bytes = support::Charset::kCp437AsciiControls};
 
 constexpr char32_t kGlyphLow = U'\u2584';
 constexpr char32_t kGlyphLeft = U'\u258C';
@@ -260,65 +214,64 @@ constexpr char32_t kGlyphHigh = U'\u2580';
 
 TEST(TopTenBulletinOnScreen, DrawsThePanelTitleAndPlacesWhereTheyBelong) {
   HighScoreTable table = TableOf({{"Dana Whitfield", 1234567}, {"lee", 123456}});
-  Terminal terminal;
-  terminal.Feed(TopTenBulletin(table));
+  support::CallerTerminal terminal(kReader);
+  terminal.Receive(TopTenBulletin(table));
 
   // The title box on rows 1-6, from column 8 to 66.
-  EXPECT_EQ(terminal.Text(1, 9, 65), std::u32string(57, kGlyphLow));
-  EXPECT_EQ(terminal.At(8, 1), U' ');
-  EXPECT_EQ(terminal.At(7, 1), U' ');
-  EXPECT_EQ(terminal.At(9, 2), kGlyphLeft);
-  EXPECT_EQ(terminal.At(65, 2), kGlyphRight);
-  EXPECT_EQ(terminal.At(13, 3), U'\u250C');
-  EXPECT_EQ(terminal.At(61, 3), U'\u2510');
-  EXPECT_EQ(terminal.Text(4, 27, 45), U"  Zembrit!  Top Ten");
-  EXPECT_EQ(terminal.At(13, 4), U'\u2502');
-  EXPECT_EQ(terminal.At(61, 4), U'\u2502');
-  EXPECT_EQ(terminal.At(13, 5), U'\u2514');
-  EXPECT_EQ(terminal.At(61, 5), U'\u2518');
-  EXPECT_EQ(terminal.At(65, 6), kGlyphRight);
-  VTermColor titleBackground = terminal.CellAt(29, 4).bg;
+  EXPECT_EQ(terminal.Glyphs(1, 9, 65), std::u32string(57, kGlyphLow));
+  EXPECT_EQ(terminal.Glyph(8, 1), U' ');
+  EXPECT_EQ(terminal.Glyph(7, 1), U' ');
+  EXPECT_EQ(terminal.Glyph(9, 2), kGlyphLeft);
+  EXPECT_EQ(terminal.Glyph(65, 2), kGlyphRight);
+  EXPECT_EQ(terminal.Glyph(13, 3), U'\u250C');
+  EXPECT_EQ(terminal.Glyph(61, 3), U'\u2510');
+  EXPECT_EQ(terminal.Glyphs(4, 27, 45), U"  Zembrit!  Top Ten");
+  EXPECT_EQ(terminal.Glyph(13, 4), U'\u2502');
+  EXPECT_EQ(terminal.Glyph(61, 4), U'\u2502');
+  EXPECT_EQ(terminal.Glyph(13, 5), U'\u2514');
+  EXPECT_EQ(terminal.Glyph(61, 5), U'\u2518');
+  EXPECT_EQ(terminal.Glyph(65, 6), kGlyphRight);
+  VTermColor titleBackground = terminal.Cell(29, 4).bg;
   ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&titleBackground));
   EXPECT_EQ(titleBackground.indexed.idx, 7);
 
   // The list panel on rows 7-20, its places on rows 9-18.
-  EXPECT_EQ(terminal.Text(7, 9, 65), std::u32string(57, kGlyphLow));
-  EXPECT_EQ(terminal.Text(20, 9, 65), std::u32string(57, kGlyphHigh));
+  EXPECT_EQ(terminal.Glyphs(7, 9, 65), std::u32string(57, kGlyphLow));
+  EXPECT_EQ(terminal.Glyphs(20, 9, 65), std::u32string(57, kGlyphHigh));
   for (int row : {8, 19}) {
-    EXPECT_EQ(terminal.At(9, row), kGlyphLeft) << row;
-    EXPECT_EQ(terminal.At(65, row), kGlyphRight) << row;
+    EXPECT_EQ(terminal.Glyph(9, row), kGlyphLeft) << row;
+    EXPECT_EQ(terminal.Glyph(65, row), kGlyphRight) << row;
   }
   for (int place = 1; place <= 10; ++place) {
     int row = 8 + place;
-    EXPECT_EQ(terminal.At(9, row), kGlyphLeft) << place;
-    EXPECT_EQ(terminal.At(12, row), U'0' + place % 10) << place;
-    EXPECT_EQ(terminal.At(44, row), U'$') << place;
-    EXPECT_NE(terminal.At(62, row), U' ') << place;
-    EXPECT_EQ(terminal.Text(row, 63, 64), U"  ") << place;
-    EXPECT_EQ(terminal.At(65, row), kGlyphRight) << place;
+    EXPECT_EQ(terminal.Glyph(9, row), kGlyphLeft) << place;
+    EXPECT_EQ(terminal.Glyph(12, row), U'0' + place % 10) << place;
+    EXPECT_EQ(terminal.Glyph(44, row), U'$') << place;
+    EXPECT_NE(terminal.Glyph(62, row), U' ') << place;
+    EXPECT_EQ(terminal.Glyphs(row, 63, 64), U"  ") << place;
+    EXPECT_EQ(terminal.Glyph(65, row), kGlyphRight) << place;
   }
-  EXPECT_EQ(terminal.Text(9, 10, 42), U"  1 Dana Whitfield" + std::u32string(15, U' '));
-  EXPECT_EQ(terminal.Text(9, 46, 62), U"        1,234,567");
-  EXPECT_EQ(terminal.Text(10, 14, 16), U"lee");
-  EXPECT_EQ(terminal.Text(18, 11, 19), U"10 No-One");
-  EXPECT_EQ(terminal.Text(18, 46, 62), std::u32string(16, U' ') + U"0");
-  VTermColor nameColor = terminal.CellAt(14, 10).fg;
+  EXPECT_EQ(terminal.Glyphs(9, 10, 42), U"  1 Dana Whitfield" + std::u32string(15, U' '));
+  EXPECT_EQ(terminal.Glyphs(9, 46, 62), U"        1,234,567");
+  EXPECT_EQ(terminal.Glyphs(10, 14, 16), U"lee");
+  EXPECT_EQ(terminal.Glyphs(18, 11, 19), U"10 No-One");
+  EXPECT_EQ(terminal.Glyphs(18, 46, 62), std::u32string(16, U' ') + U"0");
+  VTermColor nameColor = terminal.Cell(14, 10).fg;
   ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&nameColor));
   EXPECT_EQ(nameColor.indexed.idx % 8, 4);  // blue
 
-  VTermPos cursor = terminal.Cursor();
-  EXPECT_EQ(cursor.row, 20);  // row 21, below the picture
-  EXPECT_EQ(cursor.col, 0);
+  EXPECT_EQ(terminal.CursorRow(), 21);  // below the picture
+  EXPECT_EQ(terminal.CursorColumn(), 1);
 }
 
 TEST(TopTenBulletinOnScreen, AThirtyCharacterNamePushesItsLineOneColumnRight) {
-  Terminal terminal;
-  terminal.Feed(TopTenBulletin(TableOf({{"Maximilian Bartholomew Fairfax", 5}})));
-  EXPECT_EQ(terminal.Text(9, 14, 43), U"Maximilian Bartholomew Fairfax");
-  EXPECT_EQ(terminal.At(45, 9), U'$');
-  EXPECT_EQ(terminal.At(63, 9), U'5');
-  EXPECT_EQ(terminal.At(66, 9), kGlyphRight);
-  EXPECT_EQ(terminal.At(65, 10), kGlyphRight);
+  support::CallerTerminal terminal(kReader);
+  terminal.Receive(TopTenBulletin(TableOf({{"Maximilian Bartholomew Fairfax", 5}})));
+  EXPECT_EQ(terminal.Glyphs(9, 14, 43), U"Maximilian Bartholomew Fairfax");
+  EXPECT_EQ(terminal.Glyph(45, 9), U'$');
+  EXPECT_EQ(terminal.Glyph(63, 9), U'5');
+  EXPECT_EQ(terminal.Glyph(66, 9), kGlyphRight);
+  EXPECT_EQ(terminal.Glyph(65, 10), kGlyphRight);
 }
 
 // ---- The file --------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "door/local_ansi.h"
 #include "door/program_end.h"
 #include "door/status_line.h"
+#include "support/trimmed.h"
 
 namespace door {
 
@@ -56,11 +57,7 @@ std::string DoorTest::TakeSent() {
   return sent;
 }
 
-std::string DoorTest::Row(int row) {
-  std::string text = host.Screen().RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string DoorTest::Row(int row) { return support::Trimmed(host.Screen().RowText(row)); }
 
 ::testing::AssertionResult DoorTest::CallerSeesTheLocalScreen(const std::string& sent) {
   TextScreen caller;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/host/cp437.h"
 #include "support/exec_program.h"
 #include "support/screen_wait.h"
 
@@ -25,20 +24,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
-// The controls a door means on the caller's line; every other byte is a
-// glyph of code page 437.
-bool MeantAsControl(uint8_t byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13 || byte == 27; }
-
-std::string CallerBytesAsUtf8(std::string_view cp437) {
-  std::string utf8;
-  for (char c : cp437) {
-    if (MeantAsControl(static_cast<uint8_t>(c))) {
-      utf8.push_back(c);
-    } else {
-      door::AppendCp437AsUtf8(utf8, static_cast<uint8_t>(c));
-    }
-  }
-  return utf8;
+// The sysop's console takes UTF-8; the caller's terminal, code page 437.
+TerminalOptions ScreenOf(PtyScreen screen) {
+  return {.Rows = kRows, .Columns = kColumns, .Bytes = screen == PtyScreen::kCaller ? Charset::kCp437 : Charset::kUtf8};
 }
 
 }  // namespace
@@ -48,7 +36,7 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, std::vector<std::string> args
 
 PtyDoor::PtyDoor(const std::filesystem::path& dir, const std::string& program, std::vector<std::string> args,
                  PtyScreen screen)
-    : kind_(screen) {
+    : terminal_(ScreenOf(screen)) {
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kColumns;
@@ -57,10 +45,6 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const std::string& program, s
     setenv("TERM", "xterm", 1);
     ExecProgram(dir, program, std::move(args));
   }
-  vt_ = vterm_new(kRows, kColumns);
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_reset(screen_, 1);
 }
 
 PtyDoor::~PtyDoor() {
@@ -69,7 +53,6 @@ PtyDoor::~PtyDoor() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
-  vterm_free(vt_);
 }
 
 void PtyDoor::CloseTerminal() {
@@ -121,22 +104,12 @@ void PtyDoor::Pump(int ms) {
     return;
   }
   raw_.append(buf, static_cast<size_t>(n));
-  if (kind_ == PtyScreen::kCaller) {
-    std::string utf8 = CallerBytesAsUtf8(std::string_view(buf, static_cast<size_t>(n)));
-    vterm_input_write(vt_, utf8.data(), utf8.size());
-  } else {
-    vterm_input_write(vt_, buf, static_cast<size_t>(n));
-  }
+  terminal_.Receive(std::string_view(buf, static_cast<size_t>(n)));
 }
 
 std::string PtyDoor::Row(int row) {
   std::string text;
-  for (int col = 0; col < kColumns; ++col) {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, col}, &cell);
-    uint32_t c = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-    text += c < 128 ? static_cast<char>(c) : '#';
-  }
+  for (char32_t c : terminal_.Glyphs(row, 1, kColumns)) text += c < 128 ? static_cast<char>(c) : '#';
   return text;
 }
 

@@ -7,11 +7,12 @@
 
 #include <sys/types.h>
 #include <termios.h>
-#include <vterm.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/caller_terminal.h"
 
 namespace support {
 
@@ -70,9 +71,7 @@ class PtyDoor {
   int master_ = -1;
   bool exited_ = false;
   bool closed_ = false;  // the door's side is gone, and all it wrote taken in
-  PtyScreen kind_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  CallerTerminal terminal_;
   std::string raw_;  // every byte the door wrote
 };
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/caller_screen.h"
+#include "support/caller_terminal.h"
 
 struct telnet_t;
 union telnet_event_t;
@@ -49,7 +49,7 @@ class TelnetCaller {
   int fd_ = -1;
   bool ended_ = false;
   telnet_t* telnet_ = nullptr;
-  CallerScreen screen_;
+  CallerTerminal screen_{TerminalOptions{.SavesCursor = true}};
   std::string data_;
   std::string commands_;
 };

@@ -1,41 +1,29 @@
 #include "door/host/terminal_renderer.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <random>
 #include <string>
 
 #include "door/host/cp437.h"
+#include "support/caller_terminal.h"
 
 namespace door {
 namespace {
 
-// A real terminal emulator that sees only the renderer's output.
-class Emulator {
+// A real terminal emulator that sees only the renderer's output (UTF-8).
+// Whether the cursor shows and how often the bell rang are events of the
+// emulator's screen, not state it can be asked for, and only this test
+// wants them: they are followed here.
+class Emulator : public support::CallerTerminal {
  public:
-  Emulator(int rows = TextScreen::kRows, int columns = TextScreen::kColumns) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
+  Emulator()
+      : CallerTerminal({.Rows = TextScreen::kRows, .Columns = TextScreen::kColumns, .Bytes = support::Charset::kUtf8}) {
     callbacks_.settermprop = &Emulator::OnTermProp;
     callbacks_.bell = &Emulator::OnBell;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
+    Listen(&callbacks_, this);
   }
-  ~Emulator() { vterm_free(vt_); }
 
-  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-  VTermScreenCell CellAt(int column, int row) const {  // 1-based
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  VTermPos Cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
   bool CursorVisible() const { return cursorVisible_; }
   int Bells() const { return bells_; }
 
@@ -49,8 +37,6 @@ class Emulator {
     return 1;
   }
 
-  VTerm* vt_;
-  VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
   bool cursorVisible_ = true;
   int bells_ = 0;
@@ -70,7 +56,7 @@ void ExpectSameScreen(const Emulator& emulator, const TextScreen& screen, const 
   for (int row = 1; row <= TextScreen::kRows && mismatches < 5; ++row) {
     for (int column = 1; column <= TextScreen::kColumns && mismatches < 5; ++column) {
       const Cell& want = screen.At(column, row);
-      VTermScreenCell got = emulator.CellAt(column, row);
+      VTermScreenCell got = emulator.Cell(column, row);
       bool same = got.chars[0] == Cp437ToUnicode(want.Char) && got.width == 1 &&
                   IndexOf(got.fg) == ExpectedIndex(want.Attr & 0x0F) &&
                   IndexOf(got.bg) == ExpectedIndex((want.Attr >> 4) & 0x07) &&
@@ -86,15 +72,15 @@ void ExpectSameScreen(const Emulator& emulator, const TextScreen& screen, const 
   }
   EXPECT_EQ(emulator.CursorVisible(), screen.CursorVisible()) << where;
   if (screen.CursorVisible()) {
-    EXPECT_EQ(emulator.Cursor().col + 1, screen.AbsoluteX()) << where;
-    EXPECT_EQ(emulator.Cursor().row + 1, screen.AbsoluteY()) << where;
+    EXPECT_EQ(emulator.CursorColumn(), screen.AbsoluteX()) << where;
+    EXPECT_EQ(emulator.CursorRow(), screen.AbsoluteY()) << where;
   }
 }
 
 void Render(TerminalRenderer& renderer, const TextScreen& screen, Emulator& emulator) {
   std::string out;
   renderer.Render(screen, out);
-  emulator.Feed(out);
+  emulator.Receive(out);
 }
 
 TEST(TerminalRenderer, EveryGlyphIsDrawn) {
@@ -156,7 +142,7 @@ TEST(TerminalRenderer, OneChangedCellSendsOnlyThatCell) {
   std::string out;
   renderer.Render(screen, out);
   EXPECT_LE(out.size(), 30u) << out;
-  emulator.Feed(out);
+  emulator.Receive(out);
   ExpectSameScreen(emulator, screen, "one cell");
 }
 
@@ -200,7 +186,7 @@ TEST(TerminalRenderer, FullRedrawRepairsALostTerminal) {
   TerminalRenderer renderer;
   Emulator emulator;
   Render(renderer, screen, emulator);
-  emulator.Feed("\x1b[0m\x1b[2J\x1b[7;7Hgarbage");
+  emulator.Receive("\x1b[0m\x1b[2J\x1b[7;7Hgarbage");
   renderer.ForceFullRedraw();
   Render(renderer, screen, emulator);
   ExpectSameScreen(emulator, screen, "after full redraw");
@@ -218,8 +204,8 @@ TEST(TerminalRenderer, NoticeThenTheScreenAgain) {
   std::string out;
   renderer.RenderNotice("Too small\x1b[31m", out);
   EXPECT_EQ(out.find('\x1b', out.find("Too small")), std::string::npos);  // no control of its own
-  emulator.Feed(out);
-  EXPECT_EQ(emulator.CellAt(1, 1).chars[0], U'T');
+  emulator.Receive(out);
+  EXPECT_EQ(emulator.Cell(1, 1).chars[0], U'T');
   EXPECT_FALSE(emulator.CursorVisible());
 
   Render(renderer, screen, emulator);
