@@ -13,7 +13,6 @@ constexpr uint8_t kBar = Attr(8, 7);
 constexpr uint8_t kField = Attr(1, 0);
 constexpr uint8_t kFrameShadow = Attr(8, 0);
 constexpr uint8_t kDarkEdge = Attr(0, 3);
-constexpr uint8_t kWhite = Attr(15, 0);
 constexpr int kShadowColumns = 2;
 
 int LastPainted(const CellRow& row) {
