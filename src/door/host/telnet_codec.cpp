@@ -80,9 +80,7 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
 void TelnetCodec::Handle(const telnet_event_t& event) {
   switch (event.type) {
     case TELNET_EV_DATA: TakeData(std::string_view(event.data.buffer, event.data.size)); break;
-    case TELNET_EV_SEND:
-      if (wire_ != nullptr) wire_->append(event.data.buffer, event.data.size);
-      break;
+    case TELNET_EV_SEND: TakeSend(std::string_view(event.data.buffer, event.data.size)); break;
     case TELNET_EV_IAC:
       if (event.iac.cmd == TELNET_SE && input_ == Input::kLongSubnegotiation) input_ = Input::kData;
       break;
@@ -94,6 +92,13 @@ void TelnetCodec::Handle(const telnet_event_t& event) {
     case TELNET_EV_ERROR: TakeWarning(event.error.msg); break;
     default: break;  // libtelnet answers negotiations itself; nothing else concerns the door
   }
+}
+
+// Requests inflated from a compression the door never agreed to get no
+// answer: a few compressed bytes could otherwise ask for a flood of them.
+void TelnetCodec::TakeSend(std::string_view bytes) {
+  const bool answeringCompressed = data_ != nullptr && input_ == Input::kCompressed;
+  if (wire_ != nullptr && !answeringCompressed) wire_->append(bytes);
 }
 
 void TelnetCodec::TakeData(std::string_view bytes) {
@@ -116,8 +121,9 @@ bool TelnetCodec::TakesByte(char byte) {
   return true;
 }
 
+// Inside a compressed stream the stream's end is what ends the dropping.
 void TelnetCodec::TakeWarning(const char* message) {
-  if (SubnegotiationDropped(message)) input_ = Input::kLongSubnegotiation;
+  if (input_ != Input::kCompressed && SubnegotiationDropped(message)) input_ = Input::kLongSubnegotiation;
 }
 
 void TelnetCodec::TakeSubnegotiation(unsigned char option, std::string_view payload) {

@@ -52,6 +52,7 @@ class TelnetCodec {
 
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void Handle(const telnet_event_t& event);
+  void TakeSend(std::string_view bytes);
   void TakeData(std::string_view bytes);
   // One step of the input: whether the byte is the caller's.
   bool TakesByte(char byte);

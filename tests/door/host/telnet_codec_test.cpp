@@ -119,6 +119,30 @@ TEST(TelnetCodec, AnswersARequestOnce) {
   EXPECT_EQ(Feed({Do(kEcho), Do(kEcho) + Will(kBinary), Will(kBinary)}).Answers, Will(kEcho) + Do(kBinary));
 }
 
+// Inside a compression the door never agreed to, requests get no answer
+// and nothing is taken (not even after a subnegotiation too long to hold
+// ends in it), so a few bytes cannot ask for many more; the
+// first request after the stream's end is answered as any other.
+TEST(TelnetCodec, RequestsInsideAnUnagreedCompressionGetNoAnswer) {
+  // IAC WILL for each of the options 0 to 31 (96 bytes) in zlib's format.
+  const std::string requests =
+      "\x78\xda\x05\xc1\x45\x02\x83\x00\x00\xc0\x30\xdc\x87\x3b\x03\xfe\xff\xc6\x1e\x4a\x22\x81"
+      "\x84\x12\x49\x2c\x89\xa4\x92\x49\x2e\x85\x94\x52\x49\x2d\x8d\xfc\xa4\x95\x4e\x7a\x19\x64"
+      "\x94\x49\x66\x59\x64\x95\x4d\x76\x39\xe4\x94\x4b\xfe\x72\xcb\x23\xef\x07\x58\xa4\x41\x31"s;
+  // A subnegotiation too long to hold and then "xyz", in zlib's format.
+  const std::string longThenKeys =
+      "\x78\xda\xed\xc1\x31\x01\x00\x20\x08\x00\x30\x62\x58\x8b\x36\x68\x6a\x6f\x1e\xac\xe1\xb1"
+      "\x6d\x7a\x45\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\xf0\x85\xb9\xb5\xcf\x03\xda\x9d\xbe\xf4"s;
+  for (const std::string& stream : {requests, longThenKeys}) {
+    const std::vector<std::string> pieces = {SB + kCompress2 + SE + stream, Will(kTtype) + "k"};
+    for (const Received& got : {Feed(pieces), FeedByteByByte(pieces)}) {
+      EXPECT_EQ(got.Answers, Dont(kTtype));
+      EXPECT_EQ(got.Data, "k");
+    }
+  }
+}
+
 TEST(TelnetCodec, OffersWhatADoorNeedsAndTakesTheAgreement) {
   TelnetCodec telnet;
   std::string offers;
