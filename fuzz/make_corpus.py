@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import zlib
 from pathlib import Path
 
 TOP = Path(__file__).resolve().parent.parent
@@ -379,7 +380,9 @@ IAC = b"\xff"
 SB, SE = IAC + b"\xfa", IAC + b"\xf0"
 # What telnet clients send: a client's opening, the answers to a door's
 # offers, window sizes, terminal types, line ends, a subnegotiation too
-# long for the library to hold, a compression nobody agreed to.
+# long for the library to hold, a compression nobody agreed to (with
+# requests inside it, and with a subnegotiation too long to hold and keys
+# after it inside it).
 TELNET_BYTES = {
     "client-opening": IAC + b"\xfb\x1f" + IAC + b"\xfb\x18" + IAC + b"\xfd\x03" + IAC + b"\xfb\x20",
     "agreement": IAC + b"\xfd\x01" + IAC + b"\xfd\x03" + IAC + b"\xfd\x00" + IAC + b"\xfb\x00" + b"p",
@@ -390,6 +393,9 @@ TELNET_BYTES = {
     "keys-and-ff": b"p" + IAC + IAC + b"s" + IAC + b"\xf1q" + IAC + b"\xf6",
     "long-subnegotiation": SB + b"\x18\x00" + b"Q" * 17000 + SE + b"y",
     "compression": SB + b"\x56" + SE + bytes.fromhex("789c0b0804000000f300a2") + b"ok",
+    "compressed-requests": SB + b"\x56" + SE + zlib.compress(b"".join(IAC + b"\xfb" + bytes([n]) for n in range(32))),
+    "compressed-long-subnegotiation": SB + b"\x56" + SE
+    + zlib.compress(SB + b"\x18\x00" + b"Q" * 20000 + SE + b"xyz") + IAC + b"\xfb\x18k",
 }
 
 
