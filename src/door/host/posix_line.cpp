@@ -103,6 +103,11 @@ void PosixLine::EndHold() {
   NoteHold();
 }
 
+void PosixLine::FinishOutput() {
+  EndHold();
+  Flush();
+}
+
 void PosixLine::LoseCarrier() {
   hungUp_ = true;
   EndHold();

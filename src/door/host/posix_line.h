@@ -46,6 +46,8 @@ class PosixLine : public Line {
   void Detach();
   // The caller's hold ends (the line closes or the carrier went).
   void EndHold();
+  // The door is leaving: the hold ends and what it kept goes out.
+  void FinishOutput();
   bool Held() const { return held_; }
   // The last flush had to give up on bytes the line would not take.
   bool FlushGaveUp() const { return gaveUp_; }

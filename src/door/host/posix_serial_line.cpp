@@ -138,8 +138,7 @@ bool PosixSerialLine::Configure(int32_t rate) {
 
 void PosixSerialLine::Close() {
   if (!IsOpen()) return;
-  EndHold();  // the door is leaving: what the caller's hold kept goes out
-  Flush();
+  FinishOutput();
   // What a stuck line would not take would hold close() for half a minute.
   if (FlushGaveUp()) tcflush(fd_, TCOFLUSH);
   if (modemLines_) {

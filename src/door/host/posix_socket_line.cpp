@@ -47,8 +47,7 @@ bool PosixSocketLine::Open(int) {
 
 void PosixSocketLine::Close() {
   if (!IsOpen()) return;
-  Flush();
-  EndHold();
+  FinishOutput();
   Detach();
 }
 

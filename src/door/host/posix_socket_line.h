@@ -39,8 +39,6 @@ class PosixSocketLine final : public PosixLine {
   // Every 0xFF doubled.
   void Send(std::string_view bytes) override;
 
-  const TelnetCodec& Telnet() const { return telnet_; }
-
  protected:
   bool CarrierSignal() override;
   void Received(std::string_view wire) override;

@@ -19,8 +19,7 @@ bool PosixStdioLine::Open(int) {
 
 void PosixStdioLine::Close() {
   if (!IsOpen()) return;
-  EndHold();  // the door is leaving: what the caller's hold kept goes out
-  Flush();
+  FinishOutput();
   if (tookTerminal_) posix::GiveBackCallerTerminal();
   tookTerminal_ = false;
   Detach();

@@ -158,6 +158,20 @@ TEST_P(SocketLine, ClosingLeavesTheSocketAsTheBoardHandedItOver) {
   EXPECT_EQ(ReadFor(connection.Caller), "the board again");
 }
 
+// The door leaving ends the caller's XOFF hold: what it kept goes out.
+TEST_P(SocketLine, ClosingWhileTheCallerHoldsSendsWhatWasKept) {
+  {
+    PosixSocketLine line(connection.Door, Opening::kQuiet);
+    ASSERT_TRUE(line.Open(0));
+    Put(connection.Caller, "\x13");
+    EXPECT_FALSE(line.ByteWaiting());  // the XOFF is the line's, not a key
+    line.Send("Returning you to the board...");
+    line.Flush();
+    EXPECT_EQ(ReadFor(connection.Caller, 100), "");
+  }
+  EXPECT_EQ(ReadFor(connection.Caller), "Returning you to the board...");
+}
+
 // A caller who takes nothing cannot hold the door in a write on the board's
 // blocking socket: each write only takes what fits, and the flush's own
 // limits stand (here the short grace once the door is to end).
