@@ -36,7 +36,7 @@ import tempfile
 import termios
 import time
 
-from measure_tty import cpu_seconds, idle_growth, voluntary_switches
+from measure_tty import cpu_seconds, idle_growth, make_controlling_terminal, voluntary_switches
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
@@ -54,11 +54,6 @@ def install(work, line):
         f.write("".join(l + "\r\n" for l in DROP))
 
 
-def board_terminal():
-    os.setsid()
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-
 class Caller:
     """The caller's end of the line: the master of a pty pair. The door's end
     is named by the configuration, or with stdio is the door's standard
@@ -70,7 +65,7 @@ class Caller:
         os.set_inheritable(self.master, False)
         install(work, "STDIO" if stdio else self.path)
         self.shown = b""
-        door_io = dict(stdin=slave, stdout=slave, preexec_fn=board_terminal) if stdio else \
+        door_io = dict(stdin=slave, stdout=slave, preexec_fn=make_controlling_terminal) if stdio else \
             dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self.process = subprocess.Popen(list(wrap) + [binary, "zembrit.cfg"], cwd=work, stderr=subprocess.DEVNULL,
                                         close_fds=True, **door_io)
@@ -232,7 +227,7 @@ def measure_wakeups_with_a_watcher(binary, work, seconds=60.0):
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     sysop = os.path.join(os.path.dirname(binary), "zembrit-sysop")
     watcher = subprocess.Popen([sysop, "watch", work], stdin=slave, stdout=slave, stderr=slave, close_fds=True,
-                               preexec_fn=board_terminal)
+                               preexec_fn=make_controlling_terminal)
     os.close(slave)
     drawn = b""
     end = time.monotonic() + 10

@@ -18,7 +18,6 @@ named in DOOR32.SYS and inherited.
 Usage: bench/measure_socket.py [BUILD_DIR]   (default: build)"""
 
 import os
-import select
 import shutil
 import socket
 import statistics

@@ -24,16 +24,18 @@ PROMPT = "Please enter your name".encode()
 ALTERNATE_SCREEN = b"\x1b[?1049h"
 
 
+def make_controlling_terminal():
+    """In the child: standard input becomes its controlling terminal, as a
+    board's node has it."""
+    os.setsid()
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
 class Door:
     def __init__(self, command, cwd):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
-
-        def make_controlling_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
         self.process = subprocess.Popen(
             command, cwd=cwd, env=env, stdin=slave, stdout=slave, stderr=slave,
             preexec_fn=make_controlling_terminal, close_fds=True)

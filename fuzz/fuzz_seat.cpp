@@ -16,6 +16,7 @@
 
 #include "door/host/seat_protocol.h"
 #include "door/host/seat_screen.h"
+#include "support/same_screen.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ namespace seat = door::seat;
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
-}
-
-bool SameCells(const TextScreen& a, const TextScreen& b) {
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      if (!(a.At(column, row) == b.At(column, row))) return false;
-    }
-  }
-  return a.AbsoluteX() == b.AbsoluteX() && a.AbsoluteY() == b.AbsoluteY() && a.CursorVisible() == b.CursorVisible();
 }
 
 void CheckKeys(std::string_view payload) {
@@ -53,7 +45,7 @@ void CheckStatus(std::string_view payload) {
 void CheckScreen(seat::ScreenMirror& mirror, std::string_view payload) {
   const TextScreen before = mirror.Screen();
   if (!mirror.Apply(payload)) {
-    if (!SameCells(before, mirror.Screen())) Fail("a refused screen frame changed the mirror");
+    if (!support::SameScreen(before, mirror.Screen())) Fail("a refused screen frame changed the mirror");
     return;
   }
   const TextScreen& after = mirror.Screen();
@@ -101,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (payload->size() > seat::kMaxPayload) Fail("a screen frame too long for a frame");
       if (!watcher.Apply(*payload)) Fail("the mirror refused the feed's own frame");
     }
-    if (!SameCells(watcher.Screen(), local)) Fail("the mirror shows other than the local screen");
+    if (!support::SameScreen(watcher.Screen(), local)) Fail("the mirror shows other than the local screen");
   }
   return 0;
 }

@@ -101,7 +101,7 @@ struct SplitChat {
 // clear does: a terminal of today takes a form feed for a line feed and
 // would keep the old picture behind the chat.
 void DrawSplitScreen() {
-  DoorWrite("\x1b[2J\x1b[H");
+  DoorWrite(kClearAndHome);
   DoorGotoXY(1, kDividerRow);
   DoorSetColor(kDividerColour, 0);
   for (int i = 0; i < kColumns; ++i) DoorWrite("\xcd");  // ═

@@ -100,10 +100,8 @@ void DoorChangeColor(uint8_t attribute) {
 }
 
 void DoorClearScreen() {
-  // A BBS terminal homes the cursor on ESC[2J, as the local screen does; an
-  // xterm-like one leaves it where it was, so the home is sent as well.
   // After a clear the colour goes out whole again, as on a fresh screen.
-  DoorWrite(DoorSession.AnsiEnabled ? "\x1b[2J\x1b[H" : "\x0c");
+  DoorWrite(DoorSession.AnsiEnabled ? kClearAndHome : "\x0c");
   ResetDoorOutput();
   DrawStatusLine(false);
 }

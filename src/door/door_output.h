@@ -11,6 +11,11 @@
 
 namespace door {
 
+// How an ANSI caller's screen is cleared: a board's terminal homes the
+// cursor on ESC[2J, as the local screen does; an xterm-like one leaves it
+// where it was, so the home is sent as well.
+inline constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
+
 void DoorWrite(std::string_view text);
 void DoorWriteLn(std::string_view text);                    // the line end goes out in light grey on black
 void DoorSetColor(int16_t foreground, int16_t background);  // background 8-15 blinks

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "door/door_output.h"
 #include "door/host/cp437.h"
 
 namespace door {
@@ -12,7 +13,6 @@ constexpr uint8_t kBell = 7;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kReturn = 13;
-constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
 
 // The final bytes a terminal ends a sequence with.
 bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }

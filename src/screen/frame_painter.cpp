@@ -32,8 +32,9 @@ int FirstPainted(const CellRow& row) {
 // One row from a column on: the cells up to the last painted one, a skip
 // over each run of cells left alone.
 void AppendRow(std::string& text, const CellRow& row, int from, int& attr) {
+  const int last = LastPainted(row);
   int skipped = 0;
-  for (int column = from; column <= LastPainted(row); ++column) {
+  for (int column = from; column <= last; ++column) {
     const FrameCell cell = row.At(column);
     if (!cell.Painted) {
       ++skipped;

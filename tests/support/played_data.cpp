@@ -111,11 +111,25 @@ void ExpectNoLockAndACleanCheck(const fs::path& dir) {
   EXPECT_EQ(check.Code, 0) << "zembrit-data check:\n" << check.Out << check.Err;
 }
 
+namespace {
+
+// The one record a file holds, when it holds exactly one.
+template <size_t Size, typename Record>
+Record StoredRecord(const fs::path& file) {
+  const std::string bytes = Slurp(file);
+  EXPECT_EQ(bytes.size(), Size) << file;
+  if (bytes.size() < Size) return {};
+  return DecodedAt<Size, Record>(bytes, 0);
+}
+
+}  // namespace
+
 records::DailyStats StoredStatsOf(const fs::path& dir) {
-  const std::string bytes = Slurp(dir / "data" / "Stats.Dat");
-  EXPECT_EQ(bytes.size(), records::kDailyStatsSize);
-  if (bytes.size() < records::kDailyStatsSize) return {};
-  return DecodedAt<records::kDailyStatsSize, records::DailyStats>(bytes, 0);
+  return StoredRecord<records::kDailyStatsSize, records::DailyStats>(dir / "data" / "Stats.Dat");
+}
+
+records::HighScoreTable StoredTopTenOf(const fs::path& dir) {
+  return StoredRecord<records::kHighScoreTableSize, records::HighScoreTable>(dir / "data" / "HighScor.Dat");
 }
 
 // Its output goes to files of its own outside every installation.

@@ -32,8 +32,9 @@ records::PlayerRecord ExpectOneVisit(const std::filesystem::path& dir, const std
                                      bool visitClosed);
 void ExpectNoLockAndACleanCheck(const std::filesystem::path& dir);
 
-// The stats record as stored.
+// The stats record and the top ten as stored.
 records::DailyStats StoredStatsOf(const std::filesystem::path& dir);
+records::HighScoreTable StoredTopTenOf(const std::filesystem::path& dir);
 
 struct DataToolRun {
   int Code = -1;  // the exit status; -1 when it did not exit

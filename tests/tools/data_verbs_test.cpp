@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "records/record_layouts.h"
 #include "support/faulty_files.h"
 #include "support/installation_fixture.h"
+#include "support/played_data.h"
 #include "support/sim_host.h"
 #include "tools/data_tool_fixture.h"
 
@@ -33,16 +33,6 @@ using support::StoredPlayer;
 using support::StoredStats;
 using support::TopTenBytes;
 
-template <size_t Size, typename Record>
-Record Decoded(const std::string& bytes, size_t offset = 0) {
-  Record record;
-  EXPECT_GE(bytes.size(), offset + Size);
-  if (bytes.size() < offset + Size) return record;
-  records::Decode(std::span<const uint8_t, Size>(reinterpret_cast<const uint8_t*>(bytes.data()) + offset, Size),
-                  record);
-  return record;
-}
-
 class DataVerbsTest : public DataToolTest {
  protected:
   DataVerbsTest() {
@@ -51,12 +41,8 @@ class DataVerbsTest : public DataToolTest {
   }
   ~DataVerbsTest() override { support::ResetGameState(); }
 
-  records::DailyStats Stats() const {
-    return Decoded<records::kDailyStatsSize, records::DailyStats>(Slurp(dir_ / "data/Stats.Dat"));
-  }
-  records::HighScoreTable TopTen() const {
-    return Decoded<records::kHighScoreTableSize, records::HighScoreTable>(Slurp(dir_ / "data/HighScor.Dat"));
-  }
+  records::DailyStats Stats() const { return support::StoredStatsOf(dir_); }
+  records::HighScoreTable TopTen() const { return support::StoredTopTenOf(dir_); }
   std::string PlayerFile() const { return Slurp(dir_ / "data/Zembrit.Dat"); }
   Run Verb(std::vector<std::string> args) {
     args.push_back(dir_.string());

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "door/host/posix_signals.h"
+#include "support/same_screen.h"
 #include "support/scratch_dir.h"
 #include "support/seat_peer.h"
 
@@ -55,15 +56,6 @@ void Pump(Seat& seat, int ms = 20) {
   std::array<pollfd, Seat::kMaxPollFds> fds{};
   size_t count = seat.PollFds(fds.data());
   if (poll(fds.data(), count, ms) > 0) seat.Handle(fds.data(), count);
-}
-
-bool SameScreen(const TextScreen& a, const TextScreen& b) {
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      if (!(a.At(column, row) == b.At(column, row))) return false;
-    }
-  }
-  return a.AbsoluteX() == b.AbsoluteX() && a.AbsoluteY() == b.AbsoluteY() && a.CursorVisible() == b.CursorVisible();
 }
 
 class PosixSeat : public ::testing::Test {
@@ -179,7 +171,7 @@ TEST_F(PosixSeat, AWatcherGetsTheWholeScreenThenWhatChanges) {
   std::unique_ptr<Seat> seat = Offer();
   std::unique_ptr<SeatPeer> peer = Watcher(*seat);
   EXPECT_TRUE(seat->Watched());
-  EXPECT_TRUE(SameScreen(peer->Mirror.Screen(), screen));
+  EXPECT_TRUE(support::SameScreen(peer->Mirror.Screen(), screen));
 
   screen.GotoXY(1, 24);
   screen.Write("Time Left : 45");
@@ -187,7 +179,7 @@ TEST_F(PosixSeat, AWatcherGetsTheWholeScreenThenWhatChanges) {
   std::optional<seat::Frame> change = peer->Next();
   ASSERT_TRUE(change.has_value());
   EXPECT_LT(change->Payload.size(), 40u);
-  EXPECT_TRUE(SameScreen(peer->Mirror.Screen(), screen));
+  EXPECT_TRUE(support::SameScreen(peer->Mirror.Screen(), screen));
   seat->Present();
   EXPECT_FALSE(peer->Next().has_value());  // nothing changed, nothing sent
 }
@@ -297,10 +289,10 @@ TEST_F(PosixSeat, ASlowWatcherGetsAWholePictureOnceItReadsAgain) {
   int frames = 0;
   while (peer->Next(100)) ++frames;
   EXPECT_LT(frames, kPresents);
-  EXPECT_FALSE(SameScreen(peer->Mirror.Screen(), screen));
+  EXPECT_FALSE(support::SameScreen(peer->Mirror.Screen(), screen));
   Pump(*seat);  // room again
   while (peer->Next(100)) ++frames;
-  EXPECT_TRUE(SameScreen(peer->Mirror.Screen(), screen));
+  EXPECT_TRUE(support::SameScreen(peer->Mirror.Screen(), screen));
   EXPECT_TRUE(seat->Watched());
 }
 
