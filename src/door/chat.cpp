@@ -97,11 +97,10 @@ struct SplitChat {
   Side LastSide = Side::kNone;
 };
 
-// The split screen is for ANSI callers only, so it clears as the door's own
-// clear does: a terminal of today takes a form feed for a line feed and
-// would keep the old picture behind the chat.
+// The door's own clear, not a form feed: a terminal of today takes that for
+// a line feed and would keep the old picture behind the chat.
 void DrawSplitScreen() {
-  DoorWrite(kClearAndHome);
+  DoorClearScreen();
   DoorGotoXY(1, kDividerRow);
   DoorSetColor(kDividerColour, 0);
   for (int i = 0; i < kColumns; ++i) DoorWrite("\xcd");  // ═
