@@ -121,14 +121,6 @@ std::string RecordShown(const InstallationData& data, const PlayerRecord& player
   return data.PlayerFile.Shown + " record " + std::to_string(player.RecordIndex) + " (" + FromField(player.Name) + ")";
 }
 
-std::optional<HighScoreTable> StoredTopTen() {
-  std::array<uint8_t, records::kHighScoreTableSize> bytes{};
-  if (!records::quiet::ReadRecord(records::kHighScoreFile, 0, bytes)) return std::nullopt;
-  HighScoreTable table;
-  records::Decode(bytes, table);
-  return table;
-}
-
 // The stats record; none when there is no stats file. The records read it
 // quietly, and the tool must not take a failed read for no record.
 std::optional<DailyStats> StoredStats(const InstallationData& data) {
@@ -167,36 +159,15 @@ bool BulletinIs(const std::string& text) {
   return std::string(std::istreambuf_iterator<char>(in), {}) == text;
 }
 
-// Every whole record of the player file as stored, in one pass.
-std::vector<uint8_t> StoredPlayerBytes() {
-  std::vector<uint8_t> bytes;
-  records::ScanPlayerFile([&bytes](int32_t, std::span<const uint8_t> block) {
-    bytes.insert(bytes.end(), block.begin(), block.end());
-    return false;
-  });
-  return bytes;
-}
-
-PlayerRecord PlayerIn(std::span<const uint8_t> file, int32_t index) {
-  PlayerRecord player;
-  records::Decode(records::RecordInBlock(file, static_cast<size_t>(index)), player);
-  player.RecordIndex = index;
-  return player;
-}
-
-int32_t PlayersIn(std::span<const uint8_t> file) {
-  return static_cast<int32_t>(file.size() / records::kPlayerRecordSize);
-}
-
 // The file without record `gone`: every later record a place nearer the
 // start, its stored index with it; every other byte as it was.
-std::vector<uint8_t> Without(std::span<const uint8_t> file, int32_t gone) {
+std::vector<uint8_t> Without(const std::vector<PlayerRecord>& players, int32_t gone) {
   std::vector<uint8_t> left;
-  left.reserve(file.size());
+  left.reserve(players.size() * records::kPlayerRecordSize);
   std::array<uint8_t, records::kPlayerRecordSize> bytes{};
-  for (int32_t index = 0; index < PlayersIn(file); ++index) {
+  for (int32_t index = 0; index < static_cast<int32_t>(players.size()); ++index) {
     if (index == gone) continue;
-    PlayerRecord player = PlayerIn(file, index);
+    PlayerRecord player = players[static_cast<size_t>(index)];
     player.RecordIndex = index < gone ? index : index - 1;
     records::Encode(player, bytes);
     left.insert(left.end(), bytes.begin(), bytes.end());
@@ -212,14 +183,11 @@ int NoSuchPlayer(const Request& request, const InstallationData& data, Streams i
   return kNoSuchPlayer;
 }
 
-// The first record of the name, as the game finds a caller's; -1 for none.
-int32_t FindPlayer(const Request& request) {
-  return request.Name ? records::FindInPlayerFile(*request.Name).Caller : -1;
-}
-
-int32_t FindPlayer(const Request& request, std::span<const uint8_t> file) {
-  for (int32_t index = 0; request.Name && index < PlayersIn(file); ++index) {
-    if (records::SameName(PlayerIn(file, index).Name.Text(), *request.Name)) return index;
+// The record of the name, found as the game finds a caller's (the checked
+// file holds each name once); -1 for none.
+int32_t FindPlayer(const Request& request, const InstallationData& data) {
+  for (size_t index = 0; request.Name && index < data.Players.size(); ++index) {
+    if (records::SameName(data.Players[index].Name.Text(), *request.Name)) return static_cast<int32_t>(index);
   }
   return -1;
 }
@@ -239,7 +207,7 @@ int WriteBulletin(const Request& request, const InstallationData& data, Streams 
 }
 
 int RebuildTopTen(const Request& request, const InstallationData& data, Streams io) {
-  const std::optional<HighScoreTable> stored = StoredTopTen();
+  const std::optional<HighScoreTable>& stored = data.HighScores;
   const HighScoreTable built = records::BuildHighScores();
   bool changed = false;
   for (size_t place = 0; place < built.Names.size(); ++place) {
@@ -250,14 +218,14 @@ int RebuildTopTen(const Request& request, const InstallationData& data, Streams 
     changed = true;
   }
   if (!changed) io.Out << data.HighScoreFile.Shown << ": up to date with the players\n";
-  if (changed && request.Write) records::RebuildHighScores();
+  if (changed && request.Write) records::WriteHighScores(built);  // the tool holds the lock: the players are as read
   return kDone;
 }
 
 // The stats record as stored; where the file holds none, a new board's, as
 // the first visit makes it.
 DailyStats StatsToChange(const Request& request, const InstallationData& data, Streams io) {
-  if (std::optional<DailyStats> stored = StoredStats(data)) return *stored;
+  if (data.Stats) return *data.Stats;
   io.Out << data.StatsFile.Shown << ": made new, as a first visit makes it\n";
   if (request.Write) {
     records::LoadStats();
@@ -287,9 +255,9 @@ int ChangeSetting(const Request& request, const InstallationData& data, Streams 
 // (30 minutes, a day's most). The rounds allowed, free rounds won among
 // them, and the points stay.
 int ResetPlayersDay(const Request& request, const InstallationData& data, Streams io) {
-  const int32_t index = FindPlayer(request);
+  const int32_t index = FindPlayer(request, data);
   if (index < 0) return NoSuchPlayer(request, data, io);
-  PlayerRecord player = records::ReadPlayerAt(index);
+  PlayerRecord player = data.Players[static_cast<size_t>(index)];
   const int16_t minutes = records::kMaxMinutesPerDay;
   if (player.RoundsPlayed == 0 && player.MinutesToday == minutes) {
     io.Out << RecordShown(data, player) << ": no rounds played and " << minutes << " minutes left already\n";
@@ -312,16 +280,15 @@ void ClearDaysHigh(DailyStats& stats) {
 }
 
 int RemovePlayer(const Request& request, const InstallationData& data, Streams io) {
-  const std::vector<uint8_t> file = StoredPlayerBytes();
-  const int32_t index = FindPlayer(request, file);
+  const int32_t index = FindPlayer(request, data);
   if (index < 0) return NoSuchPlayer(request, data, io);
-  const PlayerRecord removed = PlayerIn(file, index);
-  const int32_t last = PlayersIn(file) - 1;
+  const PlayerRecord& removed = data.Players[static_cast<size_t>(index)];
+  const int32_t last = static_cast<int32_t>(data.Players.size()) - 1;
   io.Out << RecordShown(data, removed) << ": removed";
   if (index < last)
     io.Out << "; records " << index + 1 << " to " << last << " move up one place, their indexes with them";
   io.Out << "\n";
-  const std::optional<DailyStats> stats = StoredStats(data);
+  const std::optional<DailyStats>& stats = data.Stats;
   const bool heldTheDay = stats && records::SameName(stats->TodayHighName.Text(), removed.Name.Text());
   if (heldTheDay) {
     io.Out << data.StatsFile.Shown << ": the day's high score " << StoredScoreText(stats->TodayHighScore) << " of "
@@ -330,7 +297,7 @@ int RemovePlayer(const Request& request, const InstallationData& data, Streams i
   io.Out << data.HighScoreFile.Shown << ", " << data.Bulletin.Shown << ": the top ten made again without "
          << FromField(removed.Name) << "\n";
   if (!request.Write) return kDone;
-  records::ReplaceFile(records::kPlayerFile, Without(file, index));
+  records::ReplaceFile(records::kPlayerFile, Without(data.Players, index));
   records::ForgetHeldPlayerFile();
   if (heldTheDay) ChangeStats(ClearDaysHigh, data);
   records::RebuildHighScores();
