@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <iostream>
 #include <thread>
 
-#include "util/clock_time.h"
+#include "door/host/posix_clock.h"
 
 namespace tools {
 
@@ -16,19 +15,9 @@ using std::chrono::milliseconds;
 
 }  // namespace
 
-// The tool runs on one thread: std::localtime's shared result is its own.
-door::ClockTime ToolHost::Now() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto since = now - std::chrono::system_clock::from_time_t(seconds);
-  return util::ClockTimeOf(*std::localtime(&seconds),
-                           static_cast<int>(std::chrono::duration_cast<milliseconds>(since).count() / 10));
-}
+door::ClockTime ToolHost::Now() { return door::posix::LocalTimeNow(); }
 
-uint64_t ToolHost::MonotonicMs() {
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint64_t>(std::chrono::duration_cast<milliseconds>(since).count());
-}
+uint64_t ToolHost::MonotonicMs() { return door::posix::MonotonicMs(); }
 
 void ToolHost::Delay(int ms) { std::this_thread::sleep_for(milliseconds(std::max(ms, 0))); }
 

@@ -11,6 +11,7 @@
 
 #include "door/host/cp437.h"
 #include "door/host/null_line.h"
+#include "door/host/posix_clock.h"
 #include "door/host/posix_lines.h"
 #include "door/host/posix_seat.h"
 #include "door/host/posix_shell.h"
@@ -27,12 +28,6 @@ constexpr size_t kMaxDeferredConsole = 64 * 1024;
 // it still ends at once, and a wait that pauses in a loop (for another
 // node's lock, which the exit handler's writes need) sleeps, never spins.
 constexpr uint64_t kEndingPauseMs = 50;
-
-uint64_t ClockMs(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
 
 // The door's window from its top down to the cursor, as plain text: what a
 // command processor started from the door finds above its first prompt.
@@ -106,15 +101,9 @@ bool PosixHost::PutLine(std::unique_ptr<Line> line) {
 
 // ---- clock ----
 
-ClockTime PosixHost::Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return util::ClockTimeOf(local, static_cast<int>(ts.tv_nsec / 10000000));
-}
+ClockTime PosixHost::Now() { return posix::LocalTimeNow(); }
 
-uint64_t PosixHost::MonotonicMs() { return ClockMs(CLOCK_MONOTONIC); }
+uint64_t PosixHost::MonotonicMs() { return posix::MonotonicMs(); }
 
 int PosixHost::UntilMs(uint64_t deadline) {
   uint64_t now = MonotonicMs();

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <ctime>
 
 #include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include "door/host/posix_clock.h"
 #include "door/host/posix_signals.h"
 
 namespace door {
@@ -26,12 +26,6 @@ constexpr size_t kMaxGathered = 64 * 1024;
 constexpr size_t kMaxHeld = 1024 * 1024;
 // Output waiting beyond which the line's own answers are dropped.
 constexpr size_t kMaxWithAnswers = 2 * kMaxGathered;
-
-uint64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
 
 }  // namespace
 
@@ -151,7 +145,7 @@ void PosixLine::Flush() {
   size_t sent = 0;
   gaveUp_ = false;
   answered_ = false;
-  uint64_t progressAt = NowMs();
+  uint64_t progressAt = posix::MonotonicMs();
   while (sent < out_.size() && IsOpen()) {
     Pump();
     if (hungUp_ || rx_.XoffReceived()) break;
@@ -160,7 +154,7 @@ void PosixLine::Flush() {
       gaveUp_ = true;
       break;
     }
-    if (WriteSome(sent, left)) progressAt = NowMs();
+    if (WriteSome(sent, left)) progressAt = posix::MonotonicMs();
   }
   // The caller's hold keeps the rest, in order, for the flush after its release.
   if (rx_.XoffReceived() && !hungUp_) {
@@ -175,7 +169,7 @@ void PosixLine::Flush() {
 // in all since it last took something, not the grace for each wait.
 int PosixLine::BudgetLeft(uint64_t progressAt) const {
   const int budget = posix::StopSignalled() ? kStopGraceMs : kSendBudgetMs;
-  uint64_t waited = std::min<uint64_t>(NowMs() - progressAt, static_cast<uint64_t>(budget));
+  uint64_t waited = std::min<uint64_t>(posix::MonotonicMs() - progressAt, static_cast<uint64_t>(budget));
   return budget - static_cast<int>(waited);
 }
 

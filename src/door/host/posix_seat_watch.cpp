@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <optional>
 
 #include <poll.h>
@@ -10,6 +9,7 @@
 
 #include "door/host/host.h"
 #include "door/host/key_decoder.h"
+#include "door/host/posix_clock.h"
 #include "door/host/posix_signals.h"
 #include "door/host/posix_terminal.h"
 #include "door/host/posix_terminal_view.h"
@@ -24,11 +24,6 @@ constexpr uint64_t kNoticeMs = 4000;
 constexpr int kNoticeRow = 25;
 constexpr uint8_t kStatusAttr = 0x70;
 constexpr size_t kMaxFramesPerPass = 64;
-
-uint64_t NowMs() {
-  auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
 
 // The notice as a status row: black on grey, from column 2.
 SavedRect NoticeRow(std::string_view text) {
@@ -67,7 +62,7 @@ class SeatWatch {
     if (SendFrame(link_.Get(), seat::FrameType::kWatch, seat::EncodeWatch()) != Sent::kSent) {
       return Failed("The door on " + Node() + " closed the connection.");
     }
-    const uint64_t deadline = NowMs() + kAnswerMs;
+    const uint64_t deadline = MonotonicMs() + kAnswerMs;
     for (;;) {
       seat::Frame frame;
       Heard heard = ReceiveFrame(link_.Get(), frame);
@@ -79,7 +74,7 @@ class SeatWatch {
         return Failed("The door on " + Node() + " sent a frame the seat does not take.");
       }
       if (heard != Heard::kNothing) return Failed("The door on " + Node() + " closed the connection.");
-      uint64_t now = NowMs();
+      uint64_t now = MonotonicMs();
       if (signals_.StopRequested()) return Detached();
       if (now >= deadline) return Failed("The door on " + Node() + " did not answer.");
       std::array<pollfd, 2> fds{{{link_.Get(), POLLIN, 0}, {signals_.WakeFd(), POLLIN, 0}}};
@@ -101,7 +96,7 @@ class SeatWatch {
     }
     if (fds[2].revents != 0) ReadTerminal();
     if (!terminalOpen_) return Detached();
-    decoder_.Expire(NowMs());
+    decoder_.Expire(MonotonicMs());
     if (std::optional<WatchEnd> end = TakeKeys()) return end;
     Draw();
     return std::nullopt;
@@ -111,7 +106,7 @@ class SeatWatch {
     std::optional<uint64_t> wake = decoder_.Deadline();
     if (noticeUntil_ != 0 && (!wake || noticeUntil_ < *wake)) wake = noticeUntil_;
     if (!wake) return -1;
-    uint64_t now = NowMs();
+    uint64_t now = MonotonicMs();
     return *wake <= now ? 0 : static_cast<int>(*wake - now);
   }
 
@@ -132,7 +127,7 @@ class SeatWatch {
     std::array<char, 256> buffer;
     ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
     if (n > 0) {
-      decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), NowMs());
+      decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), MonotonicMs());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       terminalOpen_ = false;  // the terminal was closed
     }
@@ -150,7 +145,7 @@ class SeatWatch {
       } else if (key != 0) {
         keys.push_back(static_cast<char>(key));
       } else if (uint8_t scan = decoder_.ReadKey(); scan == kScanAltD) {
-        noticeUntil_ = NowMs() + kNoticeMs;
+        noticeUntil_ = MonotonicMs() + kNoticeMs;
       } else {
         keys += {'\0', static_cast<char>(scan)};
       }
@@ -176,7 +171,7 @@ class SeatWatch {
   static size_t KeyWidth(char first) { return first == '\0' ? 2 : 1; }
 
   void Draw() {
-    if (noticeUntil_ != 0 && NowMs() >= noticeUntil_) noticeUntil_ = 0;
+    if (noticeUntil_ != 0 && MonotonicMs() >= noticeUntil_) noticeUntil_ = 0;
     if (noticeUntil_ == 0) {
       view_.Show(mirror_.Screen(), signals_);
       return;
