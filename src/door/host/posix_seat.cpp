@@ -15,7 +15,6 @@ namespace door::posix {
 
 namespace {
 
-constexpr char kNodesDirectory[] = "nodes";
 constexpr mode_t kDirectoryMode = 0700;
 constexpr mode_t kSocketMode = 0600;
 constexpr int kBacklog = 8;
@@ -56,10 +55,10 @@ void RememberSocket(const std::string& path) {
 
 // The nodes directory, this user's and closed to everyone else.
 bool PrepareDirectory() {
-  if (mkdir(kNodesDirectory, kDirectoryMode) != 0 && errno != EEXIST) return false;
+  if (mkdir(kSeatDirectory, kDirectoryMode) != 0 && errno != EEXIST) return false;
   struct stat st {};
-  if (lstat(kNodesDirectory, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-  return (st.st_mode & 07777) == kDirectoryMode || chmod(kNodesDirectory, kDirectoryMode) == 0;
+  if (lstat(kSeatDirectory, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  return (st.st_mode & 07777) == kDirectoryMode || chmod(kSeatDirectory, kDirectoryMode) == 0;
 }
 
 // True when the name is free: nothing there, or a socket nobody listens on
@@ -99,7 +98,7 @@ std::string NodeName(int node) { return "node " + std::to_string(node); }
 
 std::unique_ptr<Seat> Seat::Offer(int node, const TextScreen& screen, StatusSource status) {
   if (node < 0 || made.Path[0] != '\0' || !PrepareDirectory()) return nullptr;
-  std::string path = std::string(kNodesDirectory) + "/" + std::to_string(node) + ".sock";
+  std::string path = std::string(kSeatDirectory) + "/" + SeatSocketName(node);
   if (!ClaimName(path)) return nullptr;
   SocketFd listener = Listen(path);
   if (!listener.Valid()) return nullptr;

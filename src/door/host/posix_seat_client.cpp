@@ -29,9 +29,9 @@ SeatContact NoVisit() {
   return contact;
 }
 
-// The node number a socket's name gives: digits and ".sock".
+// The node number a socket's name gives: digits and the seat's suffix.
 std::optional<int> NodeOfSocketName(const std::string& name) {
-  constexpr std::string_view kSuffix = ".sock";
+  constexpr std::string_view kSuffix = kSeatSuffix;
   constexpr size_t kMaxDigits = 5;
   if (!name.ends_with(kSuffix) || name.size() <= kSuffix.size() || name.size() > kSuffix.size() + kMaxDigits) {
     return std::nullopt;
@@ -83,7 +83,7 @@ std::string ReachablePath(const fs::path& socketPath) {
 }  // namespace
 
 fs::path SeatSocketPath(const fs::path& installation, int node) {
-  return installation / "nodes" / (std::to_string(node) + ".sock");
+  return installation / kSeatDirectory / SeatSocketName(node);
 }
 
 SeatContact ContactSeat(const fs::path& socketPath, int timeoutMs) {
@@ -105,7 +105,7 @@ SeatContact ContactSeat(const fs::path& socketPath, int timeoutMs) {
 
 SeatList ListSeats(const fs::path& installation, int timeoutMs) {
   SeatList list;
-  const fs::path directory = installation / "nodes";
+  const fs::path directory = installation / kSeatDirectory;
   std::error_code error;
   if (!fs::exists(directory, error)) return list;  // no node ever offered a seat here
   std::vector<int> nodes;

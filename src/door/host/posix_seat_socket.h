@@ -10,6 +10,11 @@
 
 namespace door::posix {
 
+// Where a node's seat is offered, in the door's directory: nodes/<node>.sock.
+inline constexpr char kSeatDirectory[] = "nodes";
+inline constexpr std::string_view kSeatSuffix = ".sock";
+inline std::string SeatSocketName(int node) { return std::to_string(node) + std::string(kSeatSuffix); }
+
 // Owns one descriptor; -1 for none.
 class SocketFd {
  public:
