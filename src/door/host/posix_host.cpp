@@ -182,13 +182,7 @@ void PosixHost::Poll(int timeoutMs, Watch watch) {
 // ---- keyboard ----
 
 void PosixHost::ReadKeyboard() {
-  std::array<char, 256> buffer;
-  ssize_t n = read(keyboardFd_, buffer.data(), buffer.size());
-  if (n > 0) {
-    decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), MonotonicMs());
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    keyboardOpen_ = false;  // the terminal is gone; never poll it again
-  }
+  if (!posix::ReadKeys(keyboardFd_, decoder_)) keyboardOpen_ = false;
 }
 
 bool PosixHost::KeyWaiting() {

@@ -124,13 +124,7 @@ class SeatWatch {
   }
 
   void ReadTerminal() {
-    std::array<char, 256> buffer;
-    ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
-    if (n > 0) {
-      decoder_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), MonotonicMs());
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      terminalOpen_ = false;  // the terminal was closed
-    }
+    if (!ReadKeys(STDIN_FILENO, decoder_)) terminalOpen_ = false;
   }
 
   // The decoded keys go to the door, but for the two that are the seat's

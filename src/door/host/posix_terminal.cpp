@@ -1,5 +1,6 @@
 #include "door/host/posix_terminal.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -7,6 +8,9 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "door/host/key_decoder.h"
+#include "door/host/posix_clock.h"
 
 namespace door::posix {
 
@@ -95,6 +99,13 @@ bool Terminal::WriteAll(std::string_view bytes) {
   if (lost_) return false;
   if (!WriteAllTo(outFd_, bytes)) lost_ = true;
   return !lost_;
+}
+
+bool ReadKeys(int fd, KeyDecoder& decoder) {
+  std::array<char, 256> buffer;
+  ssize_t n = read(fd, buffer.data(), buffer.size());
+  if (n > 0) decoder.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), MonotonicMs());
+  return n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN));
 }
 
 bool WriteAllTo(int fd, std::string_view bytes) {

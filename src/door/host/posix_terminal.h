@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace door {
+class KeyDecoder;
+}
+
 namespace door::posix {
 
 struct TerminalSize {
@@ -67,5 +71,9 @@ void RestoreCallerTerminalFromSignal() noexcept;
 // Writes every byte to a descriptor, waiting out interruptions and a full
 // non-blocking descriptor; false on any other failure.
 bool WriteAllTo(int fd, std::string_view bytes);
+
+// What the keyboard of a terminal has typed, read once from fd into the
+// decoder; false when the terminal is gone (never to be polled again).
+bool ReadKeys(int fd, KeyDecoder& decoder);
 
 }  // namespace door::posix
