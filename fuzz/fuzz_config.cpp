@@ -20,14 +20,15 @@
 
 namespace {
 
-void Run(const std::vector<std::string>& words, const door::ConfigurationFile& file, const std::string& typed) {
+void Run(const std::vector<std::string>& words, door::ConfigurationFile file, const std::string& typed) {
+  file.Command = door::ParseCommandLine(words);
   door::SimHost host;
   door::UseHost(host);
   door::ResetDoorSession();
   host.QueueConsoleLine(typed);
   try {
-    door::CallerOnStandardIo(words, file);
-    door::TakeConfiguration(words, file);
+    door::CallerOnStandardIo(file);
+    door::TakeConfiguration(file);
   } catch (const door::ProgramExit&) {
   }
 }

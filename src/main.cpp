@@ -58,13 +58,13 @@ int main(int argc, char** argv) {
   // configuration says which, so it is read first (and reported on once the
   // host is there).
   const door::ConfigurationFile configuration = door::ReadConfigurationFile(words);
-  std::unique_ptr<door::PosixHost> host = door::MakeHostForCaller(door::CallerOnStandardIo(words, configuration));
+  std::unique_ptr<door::PosixHost> host = door::MakeHostForCaller(door::CallerOnStandardIo(configuration));
   door::UseHost(*host);
 
   int code = 0;
   std::optional<door::RunTimeError> failure;
   try {
-    door::DoorStartup(words, configuration);
+    door::DoorStartup(configuration);
     game::RunVisit();
   } catch (const door::ProgramExit& end) {
     code = end.Code;

@@ -25,8 +25,8 @@ constexpr ScreenRect kWholeScreen{1, 1, 80, 25};
 constexpr ScreenRect kMainWindow{1, 1, 80, 23};
 constexpr ScreenRect kStatusWindow{1, 24, 80, 25};
 
-void ReadNonstandardIrq(const std::vector<std::string>& words) {
-  std::optional<std::string> word = ParseCommandLine(words).SecondWord;
+void ReadNonstandardIrq(const CommandLine& line) {
+  const std::optional<std::string>& word = line.SecondWord;
   if (!word) return;
   int32_t irq = util::WholeNumber(*word).value_or(0);
   if (irq < 0 || irq > 15) StartupError("■ ERROR: Invalid Nonstandard IRQ!");
@@ -75,11 +75,11 @@ void ShowClosingCredit() {
 
 void ResetDoorStartup() { ExitHandler = ExitHandlerState{}; }
 
-void DoorStartup(const std::vector<std::string>& words, const ConfigurationFile& configuration) {
+void DoorStartup(const ConfigurationFile& configuration) {
   DoorSession.ConfigLoaded = false;
   ExitHandler.Installed = true;
-  TakeConfigurationAndCaller(words, configuration);
-  ReadNonstandardIrq(words);
+  TakeConfigurationAndCaller(configuration);
+  ReadNonstandardIrq(*configuration.Command);  // there is one once the configuration is taken
   OpenCallersLine();
   StartTheClock();
   LayOutLocalScreen();
@@ -88,7 +88,7 @@ void DoorStartup(const std::vector<std::string>& words, const ConfigurationFile&
   ChooseCallerCharset();
 }
 
-void DoorStartup(const std::vector<std::string>& words) { DoorStartup(words, ReadConfigurationFile(words)); }
+void DoorStartup(const std::vector<std::string>& words) { DoorStartup(ReadConfigurationFile(words)); }
 
 void DoorExitHandler() {
   if (!ExitHandler.Installed || ExitHandler.Ran) return;

@@ -14,7 +14,7 @@ namespace door {
 // caller's clock and lays out the local screen. Ends the program on an error.
 // The configuration file is the one already read (the program reads it
 // before it makes the host), or read here.
-void DoorStartup(const std::vector<std::string>& words, const ConfigurationFile& configuration);
+void DoorStartup(const ConfigurationFile& configuration);
 void DoorStartup(const std::vector<std::string>& words);
 
 // Runs once at program end after DoorStartup began: the closing credit for a

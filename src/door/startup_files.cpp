@@ -249,7 +249,8 @@ DropFileRead ReadWithUsers(const DropFormat& format, std::string_view dropPath) 
 ConfigurationFile ReadConfigurationFile(const std::vector<std::string>& words) {
   ConfigurationFile file;
   if (words.empty()) return file;
-  const int fd = OpenRegularFile(words[0]);
+  file.Command = ParseCommandLine(words);
+  const int fd = OpenRegularFile(file.Command->ConfigFile);
   if (fd < 0) return file;
 
   file.Opened = true;
@@ -258,15 +259,14 @@ ConfigurationFile ReadConfigurationFile(const std::vector<std::string>& words) {
   return file;
 }
 
-bool CallerOnStandardIo(const std::vector<std::string>& words, const ConfigurationFile& file) {
-  CommandLine line = ParseCommandLine(words);
-  if (words.empty() || !line.Error.empty() || LocalLogonAsked(line) || !file.Opened) return false;
-  return OnStandardIo(ChooseCallerLine(file.Values.CallerLinePath, QuietDropFile(line, file.Values)));
+bool CallerOnStandardIo(const ConfigurationFile& file) {
+  if (!file.Command || !file.Command->Error.empty() || LocalLogonAsked(*file.Command) || !file.Opened) return false;
+  return OnStandardIo(ChooseCallerLine(file.Values.CallerLinePath, QuietDropFile(*file.Command, file.Values)));
 }
 
-const DropFormat* TakeConfiguration(const std::vector<std::string>& words, const ConfigurationFile& file) {
-  if (words.empty()) ConfigurationError("■ ERROR: Config file name not specified on command line!");
-  CommandLine line = ParseCommandLine(words);
+const DropFormat* TakeConfiguration(const ConfigurationFile& file) {
+  if (!file.Command) ConfigurationError("■ ERROR: Config file name not specified on command line!");
+  const CommandLine& line = *file.Command;
   if (!line.Error.empty()) ConfigurationError(line.Error);
   DoorSession.ConfigLoaded = true;
   std::string boardType = util::UpperCase(TakeLines(line.ConfigFile, file));
@@ -289,8 +289,8 @@ const DropFormat* TakeConfiguration(const std::vector<std::string>& words, const
   return format;
 }
 
-void TakeConfigurationAndCaller(const std::vector<std::string>& words, const ConfigurationFile& file) {
-  const DropFormat* format = TakeConfiguration(words, file);
+void TakeConfigurationAndCaller(const ConfigurationFile& file) {
+  const DropFormat* format = TakeConfiguration(file);
   if (format == nullptr) return;  // a local logon
 
   DropFileRead read = ReadDropFiles(*format, DoorSession.DropPath);
@@ -298,7 +298,7 @@ void TakeConfigurationAndCaller(const std::vector<std::string>& words, const Con
   // The node the board names on the command line is this node, whatever
   // the drop file says (several formats carry none): the lock's holder line
   // and everything else that names the node take it.
-  if (std::optional<int> node = ParseCommandLine(words).Node) DoorSession.NodeNumber = static_cast<int16_t>(*node);
+  if (std::optional<int> node = file.Command->Node) DoorSession.NodeNumber = static_cast<int16_t>(*node);
   if (!read.Error.empty()) StartupError(read.Error);
   TakeCallersLine(read.Caller);
   if (DoorSession.LockedRate != 0) {

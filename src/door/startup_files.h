@@ -13,14 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include "door/command_line.h"
 #include "door/configuration.h"
 #include "door/drop_files.h"
 
 namespace door {
 
-// The configuration file as start-up read it, before anything is reported.
+// The command line and the configuration file it names, as start-up read
+// them, before anything is reported.
 struct ConfigurationFile {
-  bool Opened = false;  // false too when there is no word 1 or it names no regular file
+  std::optional<CommandLine> Command;  // none when the command line has no words
+  bool Opened = false;                 // false too when there is no word 1 or it names no regular file
   Configuration Values;
   bool ReadFailed = false;  // reading failed part way: Values hold what came before
   int CloseError = 0;       // the error number when closing it failed
@@ -34,19 +37,19 @@ ConfigurationFile ReadConfigurationFile(const std::vector<std::string>& words);
 // local logon is asked for, and the sixth line, or a DOOR32.SYS, puts the
 // caller there (door/caller_line.h). Anything wrong with the command line or
 // the files gives false; TakeConfigurationAndCaller reports it.
-bool CallerOnStandardIo(const std::vector<std::string>& words, const ConfigurationFile& file);
+bool CallerOnStandardIo(const ConfigurationFile& file);
 
 // Takes the configuration into DoorSession, then either a local logon (the
 // sysop types a name; nullptr) or gives the format of the board type, with
 // the drop directory of the command line or line 2 in DoorSession.DropPath.
 // Messages go to the local console; an error in the command line or the
 // file ends the program (door::ProgramExit{kStartupFailed}).
-const DropFormat* TakeConfiguration(const std::vector<std::string>& words, const ConfigurationFile& file);
+const DropFormat* TakeConfiguration(const ConfigurationFile& file);
 
 // TakeConfiguration, then the caller's details from the board's drop file
 // and the line chosen for the caller into DoorSession, and the locked rate
 // announced.
-void TakeConfigurationAndCaller(const std::vector<std::string>& words, const ConfigurationFile& file);
+void TakeConfigurationAndCaller(const ConfigurationFile& file);
 
 // Finds, opens and reads the format's files in the drop path (and, for PCB,
 // the caller's record of USERS) and gives what its reader makes of them,

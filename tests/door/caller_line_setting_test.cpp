@@ -52,7 +52,7 @@ class CallerLineSetting : public DoorTest {
   }
   // What the program asks before it makes the host.
   static bool QuietRead(const std::vector<std::string>& words) {
-    return CallerOnStandardIo(words, ReadConfigurationFile(words));
+    return CallerOnStandardIo(ReadConfigurationFile(words));
   }
   // -1 when start-up went through, else the exit code (the exit handler run).
   int Startup(std::vector<std::string> words) {

@@ -39,7 +39,7 @@ class Configuration : public DropTest {
 
   // The configuration and the drop file, read and taken as start-up does.
   static void ReadFiles(const std::vector<std::string>& words) {
-    TakeConfigurationAndCaller(words, ReadConfigurationFile(words));
+    TakeConfigurationAndCaller(ReadConfigurationFile(words));
   }
 
   std::string EndsWith(const std::vector<std::string>& words) {
@@ -69,7 +69,7 @@ TEST_F(Configuration, AFileThatCouldNotBeReadOrClosed) {
   ConfigurationFile file = ReadConfigurationFile({name});
   ASSERT_TRUE(file.Opened);
   file.ReadFailed = true;
-  EXPECT_EQ(ConsoleAtExit([&] { TakeConfigurationAndCaller({name}, file); }),
+  EXPECT_EQ(ConsoleAtExit([&] { TakeConfigurationAndCaller(file); }),
             ErrorOutput(kMark + "Error in configuration file '" + name + "'!"));
   EXPECT_FALSE(DoorSession.ConfigLoaded);
   EXPECT_EQ(DoorSession.SysopName, "Pat Sysop");
@@ -77,7 +77,7 @@ TEST_F(Configuration, AFileThatCouldNotBeReadOrClosed) {
   file.ReadFailed = false;
   file.CloseError = EIO;
   try {
-    TakeConfigurationAndCaller({name}, file);
+    TakeConfigurationAndCaller(file);
     ADD_FAILURE() << "no run-time error";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.Code, EIO);
