@@ -1,6 +1,7 @@
 #include "door/ansi_probe.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -76,6 +77,18 @@ void DropTypedAhead() {
   for (int dropped = 0; dropped < kMostTypedAhead && CarrierDetected() && RxReady(); ++dropped) ReadModemByte();
 }
 
+// The answer after its ESC, a byte at a time to `take` while it wants more,
+// as far as an answer goes: up to a pause of a second, its most bytes or
+// its longest time.
+void ReadRestOfAnswer(const std::function<bool(uint8_t)>& take) {
+  Host& host = TheHost();
+  const uint64_t start = host.MonotonicMs();
+  for (int taken = 1; taken < kMostAnswerBytes && host.MonotonicMs() - start < kLongestAnswerMs; ++taken) {
+    const int byte = WaitModemByte(kAnswerGapSeconds);
+    if (byte == -1 || !take(static_cast<uint8_t>(byte))) return;
+  }
+}
+
 int AnswerWaitSeconds() { return DoorSession.BaudRate < kFastLineBaud ? kSlowLineSeconds : kFastLineSeconds; }
 
 }  // namespace
@@ -102,15 +115,9 @@ bool DetectAnsi() {
   if (DoorSession.BaudRate == 0) return true;
   DropTypedAhead();
   DoorWrite(kAnsiProbe);
-  int first = WaitModemByte(AnswerWaitSeconds());
-  if (first != kEscape) return false;
-  // Only the ESC decides; the rest of the answer is read and dropped, as
-  // far as an answer goes.
-  Host& host = TheHost();
-  const uint64_t start = host.MonotonicMs();
-  for (int taken = 1; taken < kMostAnswerBytes && host.MonotonicMs() - start < kLongestAnswerMs; ++taken) {
-    if (WaitModemByte(kAnswerGapSeconds) == -1) break;
-  }
+  if (WaitModemByte(AnswerWaitSeconds()) != kEscape) return false;
+  // Only the ESC decides; the rest of the answer is read and dropped.
+  ReadRestOfAnswer([](uint8_t) { return true; });
   return true;
 }
 
@@ -120,14 +127,10 @@ bool DetectUtf8() {
   if (WaitModemByte(AnswerWaitSeconds()) != kEscape) return false;
   CursorReport report;
   report.Feed(kEscape);
-  Host& host = TheHost();
-  const uint64_t start = host.MonotonicMs();
-  for (int taken = 1; !report.Ended() && taken < kMostAnswerBytes && host.MonotonicMs() - start < kLongestAnswerMs;
-       ++taken) {
-    const int byte = WaitModemByte(kAnswerGapSeconds);
-    if (byte == -1) break;
-    report.Feed(static_cast<uint8_t>(byte));
-  }
+  ReadRestOfAnswer([&report](uint8_t byte) {
+    report.Feed(byte);
+    return !report.Ended();
+  });
   constexpr int kOneColumnOn = 2;  // the probe starts in column 1
   return report.Column() == kOneColumnOn;
 }
