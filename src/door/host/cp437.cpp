@@ -154,14 +154,14 @@ std::string ToCp437(std::string_view utf8, bool keepAsciiControls) {
 struct LeadRow {
   uint8_t First;
   uint8_t Last;
-  Utf8Decoder::State Next;
+  int Needed;
   uint8_t Bits;
   char32_t Minimum;
 };
 constexpr LeadRow kLeads[] = {
-    {0xC2, 0xDF, Utf8Decoder::State::kLastByte, 0x1F, 0x80},
-    {0xE0, 0xEF, Utf8Decoder::State::kTwoMore, 0x0F, 0x800},
-    {0xF0, 0xF4, Utf8Decoder::State::kThreeMore, 0x07, 0x10000},
+    {0xC2, 0xDF, 1, 0x1F, 0x80},
+    {0xE0, 0xEF, 2, 0x0F, 0x800},
+    {0xF0, 0xF4, 3, 0x07, 0x10000},
 };
 
 bool Valid(char32_t codePoint, char32_t minimum) {
@@ -176,19 +176,13 @@ std::string Utf8ToCp437(std::string_view utf8) { return ToCp437(utf8, false); }
 std::string ConsoleTextToCp437(std::string_view utf8) { return ToCp437(utf8, true); }
 
 Utf8Decoder::Step Utf8Decoder::Feed(uint8_t b) {
-  if (state_ == State::kGround) return Lead(b);
+  if (needed_ == 0) return Lead(b);
   if ((b & 0xC0) != 0x80) {
-    state_ = State::kGround;
+    needed_ = 0;
     return Step::kInvalidRetry;
   }
   codePoint_ = (codePoint_ << 6) | (b & 0x3F);
-  switch (state_) {
-    case State::kThreeMore: state_ = State::kTwoMore; return Step::kIncomplete;
-    case State::kTwoMore: state_ = State::kLastByte; return Step::kIncomplete;
-    case State::kLastByte:
-    case State::kGround: break;
-  }
-  state_ = State::kGround;
+  if (--needed_ > 0) return Step::kIncomplete;
   return Valid(codePoint_, minimum_) ? Step::kComplete : Step::kInvalid;
 }
 
@@ -199,7 +193,7 @@ Utf8Decoder::Step Utf8Decoder::Lead(uint8_t b) {
   }
   for (const LeadRow& row : kLeads) {
     if (b < row.First || b > row.Last) continue;
-    state_ = row.Next;
+    needed_ = row.Needed;
     codePoint_ = b & row.Bits;
     minimum_ = row.Minimum;
     return Step::kIncomplete;

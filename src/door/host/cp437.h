@@ -55,23 +55,21 @@ std::string ConsoleTextToCp437(std::string_view utf8);
 class Utf8Decoder {
  public:
   enum class Step { kIncomplete, kComplete, kInvalid, kInvalidRetry };
-  enum class State : uint8_t { kGround, kLastByte, kTwoMore, kThreeMore };
 
   // kComplete: CodePoint() is ready. kInvalid: the byte was taken and the
   // character is lost. kInvalidRetry: the pending character is lost and this
   // byte was not taken.
   Step Feed(uint8_t byte);
   char32_t CodePoint() const { return codePoint_; }
-  State CurrentState() const { return state_; }
-  bool Pending() const { return state_ != State::kGround; }
-  void Reset() { state_ = State::kGround; }
+  bool Pending() const { return needed_ > 0; }
+  void Reset() { needed_ = 0; }
 
  private:
   Step Lead(uint8_t byte);
 
   char32_t codePoint_ = 0;
   char32_t minimum_ = 0;
-  State state_ = State::kGround;
+  int needed_ = 0;  // continuation bytes still to come
 };
 
 }  // namespace door
