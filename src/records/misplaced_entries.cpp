@@ -1,9 +1,12 @@
 #include "records/misplaced_entries.h"
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
+#include "door/file_names.h"
 #include "records/busy_lock.h"
 #include "records/data_files.h"
 #include "records/shown_text.h"
@@ -57,9 +60,14 @@ std::string Misplaced(const fs::path& path, fs::file_type wanted) {
   return error ? link : link + " (" + ShownPath(to) + ")";
 }
 
+// The data directory is listed once for all of its files.
 void RequireDataFiles() {
+  const fs::path folder = OnDisk(kDataDirectory);
+  const door::FolderNames names(folder.string());
   for (const DataFile& file : kDataFiles) {
-    const fs::path path = OnDisk(file.Path);
+    const std::optional<std::string> entry = names.Find(fs::path(file.Path).filename().string());
+    if (!entry) continue;  // a missing file is made when needed
+    const fs::path path = folder / *entry;
     std::error_code error;
     const fs::file_type type = fs::status(path, error).type();
     // A missing file (a link to nothing too) is made when needed; what cannot
