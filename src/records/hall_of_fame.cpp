@@ -77,14 +77,12 @@ std::string AsidePath() { return OnDisk(kPlayerFile) + ".closed"; }
 // the hall of fame, so that no failure leaves a closed month with its
 // players in place: a month whose close cannot be written gets them back.
 bool MovePlayersAside() {
-  errno = 0;
   if (RenameFile(OnDisk(kPlayerFile), AsidePath())) return true;
   if (errno == ENOENT) return false;  // nobody played this month
   FileError(errno != 0 ? errno : EIO, std::string("rename ") + kPlayerFile);
 }
 
 void PutPlayersBack() {
-  errno = 0;
   if (!RenameFile(AsidePath(), OnDisk(kPlayerFile))) {
     FileError(errno != 0 ? errno : EIO, std::string("rename ") + kPlayerFile);
   }
